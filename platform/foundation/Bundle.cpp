@@ -1,0 +1,71 @@
+#include "platform/foundation/Bundle.h"
+
+#include <sys/stat.h>
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
+
+namespace foundation {
+
+namespace {
+bool isFile(const std::string& p) {
+    struct stat st{};
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+bool isDir(const std::string& p) {
+    struct stat st{};
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+}  // namespace
+
+Bundle& Bundle::main() {
+    static Bundle bundle;
+    return bundle;
+}
+
+bool Bundle::load(const std::string& resourcePath) {
+    path_ = resourcePath;
+    while (path_.size() > 1 && path_.back() == '/') path_.pop_back();
+    info_ = Value(ValueDict{});
+    if (!isDir(path_)) {
+        Log::format("bundle: no such folder %s", path_.c_str());
+        return false;
+    }
+    std::string text;
+    std::string infoPath = path_ + "/Info.json";
+    if (Sandbox::readFile(infoPath, text)) {
+        auto parsed = Json::parse(text);
+        if (parsed && parsed.value->isDict()) {
+            info_ = *parsed.value;
+        } else {
+            Log::format("bundle: %s is not a JSON object: %s", infoPath.c_str(), parsed.error.c_str());
+        }
+    }
+    return true;
+}
+
+std::string Bundle::bundleIdentifier() const { return info_["bundleIdentifier"].stringValue(); }
+
+std::vector<std::string> Bundle::urlSchemes() const {
+    std::vector<std::string> out;
+    const Value& schemes = info_["urlSchemes"];
+    if (schemes.isList()) {
+        for (const auto& s : schemes.list()) {
+            if (s.isString()) out.push_back(s.string());
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> Bundle::pathForResource(const std::string& name, const std::string& type,
+                                                   const std::string& subdirectory) const {
+    if (name.empty() || name.find("..") != std::string::npos) return std::nullopt;
+    std::string file = type.empty() ? name : name + "." + type;
+    std::string dir = subdirectory.empty() ? path_ : path_ + "/" + subdirectory;
+    std::string full = dir + "/" + file;
+    if (isFile(full)) return full;
+    return std::nullopt;
+}
+
+}  // namespace foundation

@@ -1,0 +1,94 @@
+#include "platform/foundation/Log.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+namespace foundation {
+
+namespace {
+struct State {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    bool echo = true;
+    std::string process = "vellimor";
+};
+State& state() {
+    static State s;
+    return s;
+}
+constexpr size_t kMaxCapture = 100000;  // keeps a long run's memory bounded
+
+void store(const std::string& text, bool prefixed) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.lines.size() >= kMaxCapture) s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxCapture / 2);
+    s.lines.push_back(text);
+    if (!s.echo) return;
+    if (prefixed) {
+        auto now = std::chrono::system_clock::now();
+        std::time_t t = std::chrono::system_clock::to_time_t(now);
+        int ms = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char stamp[64];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
+        std::fprintf(stderr, "%s.%03d %s[%d] %s\n", stamp, ms, s.process.c_str(),
+                     static_cast<int>(getpid()), text.c_str());
+    } else {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+}
+}  // namespace
+
+void Log::line(const std::string& text) { store(text, true); }
+
+void Log::raw(const std::string& text) { store(text, false); }
+
+void Log::format(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(out.data(), out.size() + 1, fmt, ap);
+    va_end(ap);
+    line(out);
+}
+
+std::vector<std::string> Log::captured() {
+    std::lock_guard lock(state().mutex);
+    return state().lines;
+}
+
+bool Log::contains(const std::string& fragment) {
+    std::lock_guard lock(state().mutex);
+    for (const auto& l : state().lines) {
+        if (l.find(fragment) != std::string::npos) return true;
+    }
+    return false;
+}
+
+void Log::clearCapture() {
+    std::lock_guard lock(state().mutex);
+    state().lines.clear();
+}
+
+void Log::setEcho(bool echo) {
+    std::lock_guard lock(state().mutex);
+    state().echo = echo;
+}
+
+void Log::setProcessName(const std::string& name) {
+    std::lock_guard lock(state().mutex);
+    state().process = name;
+}
+
+}  // namespace foundation

@@ -1,0 +1,28 @@
+#pragma once
+// Stands for the platform log: one line per call with a time stamp and the process name, to
+// stderr. Keeps an in-memory capture that tests read line by line.
+
+#include <string>
+#include <vector>
+
+namespace foundation {
+
+class Log {
+public:
+    // Writes one entry in the platform form: "<date time> <process>[<pid>] <text>".
+    static void line(const std::string& text);
+    // printf-style convenience.
+    static void format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+    // Writes text as it is, one entry, no prefix (the engine's own log uses this).
+    static void raw(const std::string& text);
+
+    // The texts logged since the last clear (without the time stamp prefix).
+    static std::vector<std::string> captured();
+    static bool contains(const std::string& fragment);
+    static void clearCapture();
+    // Tests silence stderr; the capture keeps working.
+    static void setEcho(bool echo);
+    static void setProcessName(const std::string& name);
+};
+
+}  // namespace foundation

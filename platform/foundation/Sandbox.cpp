@@ -1,0 +1,98 @@
+#include "platform/foundation/Sandbox.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/foundation/Log.h"
+
+namespace foundation {
+
+Sandbox::Sandbox() {
+    const char* env = std::getenv("VELLIMOR_HOME");
+    if (env && *env) {
+        home_ = env;
+    } else {
+        const char* h = std::getenv("HOME");
+        home_ = std::string(h && *h ? h : "/tmp") + "/.vellimor";
+    }
+}
+
+Sandbox& Sandbox::current() {
+    static Sandbox sandbox;
+    return sandbox;
+}
+
+bool Sandbox::makeDirectories(const std::string& path) {
+    if (path.empty()) return false;
+    std::string partial;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        partial = path.substr(0, pos);
+        if (partial.empty()) continue;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Sandbox::setHome(const std::string& home) {
+    home_ = home;
+    while (home_.size() > 1 && home_.back() == '/') home_.pop_back();
+    bool ok = true;
+    for (const auto& dir : {documents(), preferences(), keychain()}) {
+        if (!makeDirectories(dir)) {
+            Log::format("sandbox: cannot create %s: %s", dir.c_str(), std::strerror(errno));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool Sandbox::writeFileAtomically(const std::string& path, const std::string& bytes, int mode) {
+    std::string tmp = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        Log::format("cannot write %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    ::fchmod(fd, static_cast<mode_t>(mode));
+    size_t off = 0;
+    bool ok = true;
+    while (off < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        off += static_cast<size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        Log::format("cannot write %s: %s", path.c_str(), std::strerror(errno));
+        ::unlink(tmp.c_str());
+    }
+    return ok;
+}
+
+bool Sandbox::readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return false;
+    out = ss.str();
+    return true;
+}
+
+}  // namespace foundation

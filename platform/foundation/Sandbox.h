@@ -1,0 +1,34 @@
+#pragma once
+// Stands for the application's sandbox container: a home folder with Documents/,
+// Library/Preferences/ and Library/Keychain/. Leaves out Caches, tmp and data protection.
+
+#include <string>
+
+namespace foundation {
+
+class Sandbox {
+public:
+    // The run's sandbox. Until setHome is called it is $VELLIMOR_HOME or ~/.vellimor.
+    static Sandbox& current();
+    // Chooses the home folder and creates the folders below it (mode 0700). Answers false with a
+    // log line when a folder cannot be made; the paths are set all the same.
+    bool setHome(const std::string& home);
+
+    const std::string& home() const { return home_; }
+    std::string documents() const { return home_ + "/Documents"; }
+    std::string preferences() const { return home_ + "/Library/Preferences"; }
+    std::string keychain() const { return home_ + "/Library/Keychain"; }
+
+    // Creates a folder and its parents with mode 0700; answers whether it exists afterwards.
+    static bool makeDirectories(const std::string& path);
+    // Writes a file atomically (a temporary file in the same folder, then rename) with the mode
+    // given. On failure nothing already there is touched; answers false with a log line.
+    static bool writeFileAtomically(const std::string& path, const std::string& bytes, int mode = 0600);
+    static bool readFile(const std::string& path, std::string& out);
+
+private:
+    Sandbox();
+    std::string home_;
+};
+
+}  // namespace foundation
