@@ -1,5 +1,7 @@
 #include "platform/foundation/Json.h"
 
+#include <cmath>
+
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
@@ -9,6 +11,27 @@
 namespace foundation {
 
 namespace {
+
+// Deeper nesting than this is refused rather than risking the stack on a hostile reply.
+constexpr int kMaxDepth = 512;
+
+bool tooDeep(const rapidjson::Value& v, int depth) {
+    if (depth > kMaxDepth) return true;
+    if (v.IsArray()) {
+        for (const auto& item : v.GetArray()) {
+            if (item.IsArray() || item.IsObject()) {
+                if (tooDeep(item, depth + 1)) return true;
+            }
+        }
+    } else if (v.IsObject()) {
+        for (const auto& m : v.GetObject()) {
+            if (m.value.IsArray() || m.value.IsObject()) {
+                if (tooDeep(m.value, depth + 1)) return true;
+            }
+        }
+    }
+    return false;
+}
 
 Value fromRapid(const rapidjson::Value& v) {
     switch (v.GetType()) {
@@ -58,7 +81,12 @@ void emit(Writer& w, const Value& v) {
             break;
         case Value::Kind::Double:
         case Value::Kind::Float:
-            w.Double(v.doubleValue());
+            // JSON has no NaN or infinity; the writer would leave a hole in the text.
+            if (std::isfinite(v.doubleValue())) {
+                w.Double(v.doubleValue());
+            } else {
+                w.Null();
+            }
             break;
         case Value::Kind::Bool:
             w.Bool(v.boolValue());
@@ -88,12 +116,18 @@ void emit(Writer& w, const Value& v) {
 
 JsonResult Json::parse(std::string_view text) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+    // Iterative parsing keeps deep nesting off the stack; text that is not UTF-8 is refused.
+    doc.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag |
+              rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
     JsonResult result;
     if (doc.HasParseError()) {
         result.error = std::string("JSON text is not valid (") +
                        rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
                        std::to_string(doc.GetErrorOffset()) + ")";
+        return result;
+    }
+    if (tooDeep(doc, 1)) {
+        result.error = "JSON text is not valid (nested deeper than " + std::to_string(kMaxDepth) + " levels)";
         return result;
     }
     result.value = fromRapid(doc);

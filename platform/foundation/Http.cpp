@@ -1,0 +1,247 @@
+#include "platform/foundation/Http.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
+#include "platform/foundation/Url.h"
+
+namespace foundation {
+
+namespace {
+
+constexpr const char* kFormContentType = "application/x-www-form-urlencoded";
+
+std::optional<std::string> findHeader(const HttpHeaders& headers, const std::string& name) {
+    for (const auto& [k, v] : headers) {
+        if (Strings::equalsIgnoringCase(k, name)) return v;
+    }
+    return std::nullopt;
+}
+
+void removeHeader(HttpHeaders& headers, std::string_view name) {
+    std::erase_if(headers,
+                  [&](const auto& h) { return Strings::equalsIgnoringCase(h.first, name); });
+}
+
+bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// An HTTP method is a token; anything else could rewrite the request line.
+bool isToken(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s) {
+        auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b >= 0x7F ||
+            std::string_view("()<>@,;:\\\"/[]?={}").find(c) != std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t collectBody(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+size_t collectHeader(char* data, size_t size, size_t count, void* user) {
+    auto* headers = static_cast<HttpHeaders*>(user);
+    std::string_view line(data, size * count);
+    // A new status line (after "100 Continue") starts a new header block.
+    if (Strings::hasPrefix(line, "HTTP/")) {
+        headers->clear();
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+        headers->emplace_back(Strings::trim(line.substr(0, colon)),
+                              Strings::trim(line.substr(colon + 1)));
+    }
+    return size * count;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+HttpResponse failure(std::string error) {
+    HttpResponse r;
+    r.error = std::move(error);
+    return r;
+}
+
+bool isRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+}  // namespace
+
+void HttpRequest::setHeader(const std::string& name, const std::string& value) {
+    for (auto& h : headers) {
+        if (Strings::equalsIgnoringCase(h.first, name)) {
+            h.second = value;
+            return;
+        }
+    }
+    headers.emplace_back(name, value);
+}
+
+std::optional<std::string> HttpRequest::header(const std::string& name) const {
+    return findHeader(headers, name);
+}
+
+std::optional<std::string> HttpResponse::header(const std::string& name) const {
+    return findHeader(headers, name);
+}
+
+HttpResponse Http::perform(const HttpRequest& request) {
+    std::string method = request.method.empty() ? "GET" : request.method;
+    if (!isToken(method)) return failure("invalid HTTP method \"" + method + "\"");
+    auto parsed = Url::parse(request.url);
+    if (!parsed) return failure("bad URL \"" + request.url + "\"");
+    if (!parsed->isHttp())
+        return failure("unsupported URL \"" + request.url + "\": only http and https are fetched");
+
+    HttpHeaders headers = request.headers;
+    for (const auto& [k, v] : headers) {
+        if (!isToken(k) || hasLineBreak(v)) return failure("invalid HTTP header \"" + k + "\"");
+    }
+    // libcurl sets the length from the body itself; a stale one would break the exchange.
+    removeHeader(headers, "Content-Length");
+    if (method == "POST" && !findHeader(headers, "Content-Type")) {
+        headers.emplace_back("Content-Type", kFormContentType);
+    }
+    if (request.cachePolicy == HttpRequest::CachePolicy::ReloadIgnoringLocalCache) {
+        if (!findHeader(headers, "Cache-Control"))
+            headers.emplace_back("Cache-Control", "no-cache");
+        if (!findHeader(headers, "Pragma")) headers.emplace_back("Pragma", "no-cache");
+    }
+
+    initCurlOnce();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) return failure("cannot start an HTTP transfer");
+
+    double timeout = request.timeout > 0 ? request.timeout : 60.0;
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(timeout));
+    std::string url = request.url;
+    std::string body = request.body;
+
+    for (int hop = 0;; ++hop) {
+        auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (remaining.count() <= 0) return failure("The request timed out. (" + url + ")");
+
+        std::unique_ptr<curl_slist, SlistDeleter> list;
+        auto append = [&](const std::string& line) {
+            curl_slist* next = curl_slist_append(list.get(), line.c_str());
+            if (next) {
+                list.release();
+                list.reset(next);
+            }
+        };
+        for (const auto& [k, v] : headers) {
+            // "Name;" is libcurl's way to send a header with an empty value.
+            append(v.empty() ? k + ";" : k + ": " + v);
+        }
+        append("Expect:");
+
+        CURL* c = curl.get();
+        curl_easy_reset(c);
+        HttpResponse response;
+        char errorBuffer[CURL_ERROR_SIZE] = {0};
+        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);  // hops are followed below, one by one
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collectBody);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
+        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, collectHeader);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, &response.headers);
+        if (method == "GET") {
+            curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        } else if (method == "HEAD") {
+            curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        } else {
+            if (method == "POST" || !body.empty()) {
+                curl_easy_setopt(c, CURLOPT_POST, 1L);
+                curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
+                                 static_cast<curl_off_t>(body.size()));
+                curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+            }
+            if (method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+
+        CURLcode rc = curl_easy_perform(c);
+        if (rc != CURLE_OK) {
+            if (rc == CURLE_OPERATION_TIMEDOUT)
+                return failure("The request timed out. (" + url + ")");
+            std::string detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+            return failure(detail + " (" + url + ")");
+        }
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+        char* location = nullptr;
+        curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+        if (!isRedirect(response.status) || !location || !*location) {
+            response.transportOk = true;
+            response.url = url;
+            return response;
+        }
+
+        std::string next = location;
+        if (hop >= request.maxRedirects) return failure("too many redirects (" + next + ")");
+        auto nextUrl = Url::parse(next);
+        if (!nextUrl || !nextUrl->isHttp()) {
+            return failure("redirect to unsupported URL \"" + next + "\"");
+        }
+        if (request.willRedirect && !request.willRedirect(next)) {
+            return failure("redirect to \"" + next + "\" was not allowed");
+        }
+        // As browsers do: 303 always, and 301/302 after a POST, continue as a GET without body.
+        bool toGet = (response.status == 303 && method != "HEAD") ||
+                     ((response.status == 301 || response.status == 302) && method == "POST");
+        if (toGet) {
+            method = "GET";
+            body.clear();
+            removeHeader(headers, "Content-Type");
+        }
+        url = next;
+    }
+}
+
+std::optional<std::string> Http::sendSynchronous(const HttpRequest& request, HttpResponse* out) {
+    HttpResponse response = perform(request);
+    std::optional<std::string> body;
+    if (response.transportOk) body = response.body;
+    if (out) *out = std::move(response);
+    return body;
+}
+
+void Http::sendAsynchronous(HttpRequest request, Completion completion) {
+    std::shared_ptr<RunLoop> loop = RunLoop::mainShared();
+    loop->beginExternalWork();
+    std::thread([loop, request = std::move(request), completion = std::move(completion)]() mutable {
+        auto response = std::make_shared<HttpResponse>(perform(request));
+        if (completion) {
+            loop->post([completion = std::move(completion), response] { completion(*response); });
+        }
+        // Ended after the post, so a manual clock cannot jump past the completion.
+        loop->endExternalWork();
+    }).detach();
+}
+
+}  // namespace foundation

@@ -1,0 +1,60 @@
+#pragma once
+// Stands for the platform's URL loading (request, connection, response) over libcurl.
+// Leaves out the shared URL cache, cookies, authentication challenges and streaming bodies.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace foundation {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;  // in sending order
+
+struct HttpRequest {
+    enum class CachePolicy { UseProtocolCache, ReloadIgnoringLocalCache };
+
+    std::string method = "GET";
+    std::string url;
+    HttpHeaders headers;
+    std::string body;
+    CachePolicy cachePolicy = CachePolicy::UseProtocolCache;
+    double timeout = 60.0;  // seconds, for the whole exchange
+    // Asked before each redirect hop with the URL about to be fetched; false stops the request
+    // with an error naming that URL. Unset means every hop is followed. Runs on the thread that
+    // performs the request (a worker for sendAsynchronous).
+    std::function<bool(const std::string& url)> willRedirect;
+    int maxRedirects = 16;
+
+    // Sets a header, replacing one of the same name (names compare case-insensitively).
+    void setHeader(const std::string& name, const std::string& value);
+    std::optional<std::string> header(const std::string& name) const;
+};
+
+struct HttpResponse {
+    bool transportOk = false;  // a reply was received (any status)
+    long status = 0;
+    HttpHeaders headers;  // of the last hop
+    std::string body;
+    std::string error;  // why the transport failed; empty otherwise
+    std::string url;    // the URL that answered, after redirects
+
+    std::optional<std::string> header(const std::string& name) const;
+};
+
+class Http {
+public:
+    using Completion = std::function<void(const HttpResponse&)>;
+
+    // Performs the request on the calling thread. Answers the body whenever a reply arrived
+    // (whatever its status, as the platform does), none on a transport failure.
+    static std::optional<std::string> sendSynchronous(const HttpRequest& request,
+                                                      HttpResponse* out = nullptr);
+    // Performs the request on a worker thread and posts the completion to RunLoop::main().
+    static void sendAsynchronous(HttpRequest request, Completion completion);
+
+    static HttpResponse perform(const HttpRequest& request);
+};
+
+}  // namespace foundation

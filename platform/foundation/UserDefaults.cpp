@@ -1,0 +1,98 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
+
+namespace foundation {
+
+UserDefaults& UserDefaults::standard() {
+    static UserDefaults defaults;
+    return defaults;
+}
+
+std::string UserDefaults::filePath() const {
+    std::string name = Bundle::main().bundleIdentifier();
+    if (name.empty() || name.find('/') != std::string::npos || name[0] == '.') name = "vellimor";
+    return Sandbox::current().preferences() + "/" + name + ".json";
+}
+
+void UserDefaults::loadIfNeeded() {
+    // A new sandbox home (a test, a second run in one process) means another file.
+    if (!loaded_ || loadedPath_ != filePath()) load();
+}
+
+void UserDefaults::load() {
+    loaded_ = true;
+    loadedPath_ = filePath();
+    values_.clear();
+    std::string text;
+    if (!Sandbox::readFile(loadedPath_, text)) return;  // no file yet: no values
+    auto parsed = Json::parse(text);
+    if (!parsed || !parsed.value->isDict()) {
+        // The file stays as it is until a value is set, so nothing more is lost.
+        Log::line("user defaults: ignoring unreadable " + loadedPath_ + ": " +
+                  (parsed ? std::string("not a JSON object") : parsed.error));
+        return;
+    }
+    values_ = parsed.value->dict();
+}
+
+bool UserDefaults::write() {
+    std::string dir = loadedPath_.substr(0, loadedPath_.rfind('/'));
+    if (!Sandbox::makeDirectories(dir)) {
+        Log::line("user defaults: cannot create " + dir + ": " + std::strerror(errno));
+        return false;
+    }
+    return Sandbox::writeFileAtomically(loadedPath_, Json::write(Value(values_), true) + "\n",
+                                        0600);
+}
+
+bool UserDefaults::setObject(const std::string& key, const Value& value) {
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    if (value.isAbsent()) {
+        values_.erase(key);
+    } else {
+        values_[key] = value;
+    }
+    return write();
+}
+
+bool UserDefaults::removeObject(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    values_.erase(key);
+    return write();
+}
+
+Value UserDefaults::objectForKey(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    auto it = values_.find(key);
+    return it == values_.end() ? Value() : it->second;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) {
+    Value v = objectForKey(key);
+    if (v.isString()) return v.string();
+    if (v.isNumber()) return v.stringValue();
+    return std::nullopt;
+}
+
+bool UserDefaults::synchronize() {
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    return write();
+}
+
+void UserDefaults::reload() {
+    std::lock_guard lock(mutex_);
+    load();
+}
+
+}  // namespace foundation

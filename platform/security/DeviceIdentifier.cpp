@@ -1,0 +1,83 @@
+#include "platform/security/DeviceIdentifier.h"
+
+#include <openssl/err.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <map>
+#include <mutex>
+#include <random>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
+
+namespace security {
+
+namespace {
+
+constexpr size_t kBytes = 20;
+
+// Identifiers made in this run, by file, for when the file cannot be written.
+std::mutex gMutex;
+std::map<std::string, std::string> gMadeThisRun;
+
+std::string makeIdentifier() {
+    std::array<unsigned char, kBytes> bytes{};
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+        ERR_clear_error();
+        std::random_device device;
+        for (auto& byte : bytes) byte = static_cast<unsigned char>(device());
+    }
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : bytes) {
+        text.push_back(hex[byte >> 4]);
+        text.push_back(hex[byte & 0x0f]);
+    }
+    return text;
+}
+
+std::string folderOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
+DeviceIdentifier::DeviceIdentifier(std::string path) : path_(std::move(path)) {}
+
+DeviceIdentifier DeviceIdentifier::standard() {
+    return DeviceIdentifier(foundation::Sandbox::current().preferences() + "/device-identifier");
+}
+
+bool DeviceIdentifier::isWellFormed(std::string_view text) {
+    return text.size() == kBytes * 2 &&
+           text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::string DeviceIdentifier::value() const {
+    std::lock_guard lock(gMutex);
+    std::string stored;
+    if (foundation::Sandbox::readFile(path_, stored)) {
+        while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r'))
+            stored.pop_back();
+        if (isWellFormed(stored)) return stored;
+        if (!stored.empty())
+            foundation::Log::format(
+                "device identifier: %s holds no identifier; a new one replaces it", path_.c_str());
+    }
+    auto [made, fresh] = gMadeThisRun.try_emplace(path_, std::string());
+    if (fresh) made->second = makeIdentifier();
+    std::string identifier = made->second;
+    std::string folder = folderOf(path_);
+    if (!folder.empty()) foundation::Sandbox::makeDirectories(folder);
+    if (foundation::Sandbox::writeFileAtomically(path_, identifier + "\n", 0600)) {
+        gMadeThisRun.erase(made);
+    } else {
+        foundation::Log::format(
+            "device identifier: cannot keep it in %s; it holds for this run only", path_.c_str());
+    }
+    return identifier;
+}
+
+}  // namespace security

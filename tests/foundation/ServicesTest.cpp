@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Sandbox.h"
+#include "tests/support/TempDir.h"
+
+using namespace foundation;
+
+namespace {
+unsigned modeOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    return st.st_mode & 0777;
+}
+}  // namespace
+
+TEST(SandboxTest, HomeFoldersAreCreatedPrivateAndFilesReplacedAtomically) {
+    testsupport::TempDir dir;
+    auto& sandbox = Sandbox::current();
+    ASSERT_TRUE(sandbox.setHome(dir.path() + "/home/"));
+    EXPECT_EQ(sandbox.home(), dir.path() + "/home");
+    for (const auto& folder : {sandbox.documents(), sandbox.preferences(), sandbox.keychain()}) {
+        EXPECT_EQ(modeOf(folder), 0700u) << folder;
+    }
+    std::string file = sandbox.documents() + "/shot.png";
+    ASSERT_TRUE(Sandbox::writeFileAtomically(file, "first"));
+    ASSERT_TRUE(Sandbox::writeFileAtomically(file, std::string("se\0cond", 7), 0644));
+    std::string back;
+    ASSERT_TRUE(Sandbox::readFile(file, back));
+    EXPECT_EQ(back, std::string("se\0cond", 7));
+    EXPECT_EQ(modeOf(file), 0644u);
+
+    Log::setEcho(false);
+    Log::clearCapture();
+    EXPECT_FALSE(Sandbox::writeFileAtomically(sandbox.documents() + "/missing/sub.png", "x"));
+    EXPECT_TRUE(Log::contains("cannot write " + sandbox.documents() + "/missing/sub.png"));
+    EXPECT_FALSE(Sandbox::readFile(sandbox.documents() + "/missing/sub.png", back));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sandbox.documents()), {}), 1);
+}
+
+TEST(BundleTest, InfoAndResourcesByName) {
+    auto& bundle = Bundle::main();
+    ASSERT_TRUE(bundle.load(VELLIMOR_SOURCE_DIR "/Resources/"));
+    EXPECT_EQ(bundle.bundleIdentifier(), "com.kd.orvatvellimor");
+    auto schemes = bundle.urlSchemes();
+    ASSERT_FALSE(schemes.empty());
+    EXPECT_EQ(schemes[0], "com.kd.orvatvellimor");
+    EXPECT_EQ(bundle.pathForResource("Settings", "json"),
+              VELLIMOR_SOURCE_DIR "/Resources/Settings.json");
+    EXPECT_EQ(bundle.pathForResource("Settings.json"),
+              VELLIMOR_SOURCE_DIR "/Resources/Settings.json");
+    EXPECT_EQ(bundle.pathForResource("Nothing", "json"), std::nullopt);
+    EXPECT_EQ(bundle.pathForResource("../Resources/Settings", "json"), std::nullopt);
+    EXPECT_EQ(bundle.pathForResource("", ""), std::nullopt);
+
+    testsupport::TempDir dir;
+    Log::setEcho(false);
+    EXPECT_FALSE(bundle.load(dir.file("absent")));
+    EXPECT_EQ(bundle.bundleIdentifier(), "");
+    ASSERT_TRUE(Sandbox::writeFileAtomically(dir.file("Info.json"), "[not an object]"));
+    EXPECT_TRUE(bundle.load(dir.path()));
+    EXPECT_TRUE(bundle.info().isDict());
+    EXPECT_TRUE(bundle.urlSchemes().empty());
+    bundle.load(VELLIMOR_SOURCE_DIR "/Resources");
+}
+
+TEST(LogTest, CaptureKeepsEachEntryWholeAndInOrder) {
+    Log::setEcho(false);
+    Log::clearCapture();
+    Log::line("userid = (null)");
+    Log::format("\nfunction: %s\nline: %d\nerror: %s\n", "-[ThirdPartPayMgr requestOrder]", 42,
+                "bad");
+    Log::raw("jsb: ERROR: File a.cpp: Line: 1, Function: f");
+    auto lines = Log::captured();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "userid = (null)");
+    EXPECT_EQ(lines[1], "\nfunction: -[ThirdPartPayMgr requestOrder]\nline: 42\nerror: bad\n");
+    EXPECT_TRUE(Log::contains("Function: f"));
+    EXPECT_FALSE(Log::contains("Function: g"));
+
+    // Lines from several threads are neither lost nor torn.
+    Log::clearCapture();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 250; ++i) Log::format("t%d-%d", t, i);
+        });
+    }
+    for (auto& th : threads) th.join();
+    lines = Log::captured();
+    EXPECT_EQ(lines.size(), 1000u);
+    EXPECT_TRUE(Log::contains("t3-249"));
+}
+
+TEST(NotificationCenterTest, ObserversByNameFromAnySenderAndRemoval) {
+    NotificationCenter center;
+    int a = 0, b = 0;
+    std::string seenKey;
+    const void* seenSender = nullptr;
+    center.addObserver(&a, "UIKeyboardWillShowNotification", [&](const Notification& n) {
+        ++a;
+        seenKey = n.userInfo.count("height") ? n.userInfo.at("height").stringValue() : "";
+        seenSender = n.sender;
+    });
+    center.addObserver(&a, "Other", [&](const Notification&) { ++a; });
+    center.addObserver(&b, "UIKeyboardWillShowNotification", [&](const Notification&) {
+        ++b;
+        center.removeObserver(&b);  // removing itself while being notified
+    });
+    int sender = 0;
+    center.post("UIKeyboardWillShowNotification", &sender, {{"height", Value(216)}});
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(seenKey, "216");
+    EXPECT_EQ(seenSender, &sender);
+    center.post("UIKeyboardWillShowNotification");
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(a, 2);
+    center.removeObserver(&a, "Other");
+    center.post("Other");
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(center.observerCount("UIKeyboardWillShowNotification"), 1u);
+    center.removeObserver(&a);
+    EXPECT_EQ(center.observerCount("UIKeyboardWillShowNotification"), 0u);
+}

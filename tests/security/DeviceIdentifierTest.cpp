@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <set>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/security/DeviceIdentifier.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using security::DeviceIdentifier;
+
+class DeviceIdentifierTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        foundation::Log::setEcho(false);
+        foundation::Log::clearCapture();
+        ASSERT_TRUE(foundation::Sandbox::current().setHome(dir.path() + "/home"));
+    }
+
+    testsupport::TempDir dir;
+};
+
+TEST_F(DeviceIdentifierTest, MadeOnceAndKeptAcrossReloads) {
+    std::string first = DeviceIdentifier::standard().value();
+    EXPECT_TRUE(DeviceIdentifier::isWellFormed(first)) << first;
+    EXPECT_EQ(DeviceIdentifier::standard().value(), first);
+    EXPECT_EQ(DeviceIdentifier(DeviceIdentifier::standard().path()).value(), first);
+
+    std::string stored;
+    ASSERT_TRUE(foundation::Sandbox::readFile(DeviceIdentifier::standard().path(), stored));
+    EXPECT_EQ(stored, first + "\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(DeviceIdentifier::standard().path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(foundation::Log::contains("device identifier"));
+}
+
+TEST_F(DeviceIdentifierTest, DifferentSandboxesGetDifferentIdentifiers) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 5; ++i) {
+        std::string id = DeviceIdentifier(dir.file("id-" + std::to_string(i))).value();
+        EXPECT_TRUE(DeviceIdentifier::isWellFormed(id)) << id;
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 5u);
+}
+
+TEST_F(DeviceIdentifierTest, DamagedFileIsReplacedByAWellFormedIdentifier) {
+    DeviceIdentifier identifier(dir.file("id"));
+    ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(identifier.path(), "not-an-identifier"));
+    std::string id = identifier.value();
+    EXPECT_TRUE(DeviceIdentifier::isWellFormed(id)) << id;
+    EXPECT_EQ(identifier.value(), id);
+    EXPECT_TRUE(foundation::Log::contains("holds no identifier"));
+}
+
+TEST_F(DeviceIdentifierTest, UnwritableSandboxKeepsTheIdentifierForTheRunAndStoresItLater) {
+    // The identifier's path is a folder: no write can replace it, whoever runs the test.
+    DeviceIdentifier identifier(dir.file("blocked/device-identifier"));
+    ASSERT_TRUE(foundation::Sandbox::makeDirectories(identifier.path()));
+
+    std::string id = identifier.value();
+    EXPECT_TRUE(DeviceIdentifier::isWellFormed(id)) << id;
+    EXPECT_TRUE(foundation::Log::contains("device identifier: cannot keep it in"));
+    EXPECT_EQ(identifier.value(), id);
+    EXPECT_EQ(DeviceIdentifier(identifier.path()).value(), id);
+
+    // Once the sandbox can keep it, the run's identifier is the one stored.
+    ASSERT_EQ(::rmdir(identifier.path().c_str()), 0);
+    EXPECT_EQ(identifier.value(), id);
+    std::string stored;
+    ASSERT_TRUE(foundation::Sandbox::readFile(identifier.path(), stored));
+    EXPECT_EQ(stored, id + "\n");
+}
+
+TEST(DeviceIdentifierForm, IsFortyLowerCaseHexDigits) {
+    EXPECT_TRUE(DeviceIdentifier::isWellFormed(std::string(40, 'a')));
+    EXPECT_TRUE(DeviceIdentifier::isWellFormed("0123456789abcdef0123456789abcdef01234567"));
+    EXPECT_FALSE(DeviceIdentifier::isWellFormed(std::string(39, 'a')));
+    EXPECT_FALSE(DeviceIdentifier::isWellFormed(std::string(41, 'a')));
+    EXPECT_FALSE(DeviceIdentifier::isWellFormed("0123456789ABCDEF0123456789abcdef01234567"));
+    EXPECT_FALSE(DeviceIdentifier::isWellFormed("0123456789abcdeg0123456789abcdef01234567"));
+}
+
+}  // namespace
