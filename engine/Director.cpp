@@ -1,0 +1,116 @@
+#include "engine/Director.h"
+
+#include <algorithm>
+
+#include "engine/FileUtils.h"
+#include "engine/scripting/ScriptingCore.h"
+
+namespace cocos2d {
+
+namespace {
+std::unique_ptr<Director> g_director;
+}
+
+Director* Director::getInstance() {
+    if (!g_director) g_director.reset(new Director());
+    return g_director.get();
+}
+
+void Director::destroyInstance() { g_director.reset(); }
+
+Director::Director()
+    : scheduler_(std::make_unique<Scheduler>()),
+      eventDispatcher_(std::make_unique<EventDispatcher>()),
+      textureCache_(std::make_unique<TextureCache>()) {}
+
+Director::~Director() { stopAnimation(); }
+
+void Director::setOpenGLView(std::shared_ptr<GLView> view) { glView_ = std::move(view); }
+
+void Director::setAnimationInterval(double interval) {
+    if (!(interval > 0)) return;
+    animationInterval_ = interval;
+    if (isAnimationRunning()) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+void Director::startAnimation() {
+    if (isAnimationRunning()) return;
+    auto loop = foundation::RunLoop::mainShared();
+    displayLinkLoop_ = loop;
+    nextDeltaTimeZero_ = true;
+    displayLink_ = loop->scheduleRepeating(foundation::seconds(animationInterval_), [this] { mainLoop(); });
+}
+
+void Director::stopAnimation() {
+    if (!isAnimationRunning()) return;
+    if (auto loop = displayLinkLoop_.lock()) loop->cancel(displayLink_);
+    displayLink_ = 0;
+}
+
+void Director::pause() { paused_ = true; }
+
+void Director::resume() {
+    if (!paused_) return;
+    paused_ = false;
+    // The time spent paused is not handed to the scheduler as one long frame.
+    nextDeltaTimeZero_ = true;
+}
+
+void Director::purgeCachedData() {
+    textureCache_->removeAllTextures();
+    FileUtils::getInstance()->purgeCachedEntries();
+}
+
+void Director::mainLoop() {
+    if (restartRequested_) {
+        restartDirector();
+        return;
+    }
+    drawScene();
+}
+
+void Director::calculateDeltaTime() {
+    auto now = foundation::RunLoop::main().now();
+    if (nextDeltaTimeZero_) {
+        deltaTime_ = 0;
+        nextDeltaTimeZero_ = false;
+    } else {
+        deltaTime_ = std::max(0.0f, static_cast<float>(foundation::toSeconds(now - lastFrame_)));
+    }
+    lastFrame_ = now;
+}
+
+void Director::drawScene() {
+    calculateDeltaTime();
+    if (!paused_) scheduler_->update(deltaTime_);
+    auto hooks = drawHooks_;
+    for (auto& [id, hook] : hooks) hook(glView_.get());
+    if (glView_) glView_->swapBuffers();
+    ++totalFrames_;
+}
+
+uint64_t Director::addDrawHook(DrawHook hook) {
+    uint64_t id = nextHookId_++;
+    drawHooks_.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void Director::removeDrawHook(uint64_t id) {
+    std::erase_if(drawHooks_, [id](const auto& h) { return h.first == id; });
+}
+
+void Director::restartDirector() {
+    restartRequested_ = false;
+    // Everything the old VM or the old launch set up goes; the launch sets it up again.
+    scheduler_->unscheduleAll();
+    eventDispatcher_->removeAllEventListeners();
+    textureCache_->removeAllTextures();
+    paused_ = false;
+    nextDeltaTimeZero_ = true;
+    ScriptingCore::getInstance()->reset();
+}
+
+}  // namespace cocos2d

@@ -1,0 +1,45 @@
+#pragma once
+// Stands for the engine's event dispatcher (cocos2d::EventDispatcher) for custom events by
+// name. Leaves out touch, keyboard, acceleration and scene-graph listeners.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/EventCustom.h"
+#include "engine/EventListenerCustom.h"
+
+namespace cocos2d {
+
+class EventDispatcher {
+public:
+    EventDispatcher() = default;
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+
+    // Lower priorities run first; priority 0 is reserved by the engine, as elsewhere.
+    void addEventListenerWithFixedPriority(const std::shared_ptr<EventListenerCustom>& listener, int priority);
+    // Adds a listener at priority 1 and answers it.
+    std::shared_ptr<EventListenerCustom> addCustomEventListener(const std::string& eventName,
+                                                                EventListenerCustom::Callback callback);
+    void removeEventListener(const std::shared_ptr<EventListenerCustom>& listener);
+    void removeCustomEventListeners(const std::string& eventName);
+    void removeAllEventListeners();
+    size_t listenerCount(const std::string& eventName) const;
+
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+
+    // Listeners added or removed by a callback take effect for the next dispatch; a removed
+    // listener is not called again even within the current one.
+    void dispatchEvent(EventCustom* event);
+    void dispatchCustomEvent(const std::string& eventName, void* optionalUserData = nullptr);
+
+private:
+    std::vector<std::shared_ptr<EventListenerCustom>> listeners_;
+    uint64_t nextOrder_ = 1;
+    bool enabled_ = true;
+};
+
+}  // namespace cocos2d

@@ -1,0 +1,158 @@
+#include "engine/FileUtils.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Sandbox.h"
+
+namespace cocos2d {
+
+namespace {
+std::unique_ptr<FileUtils> g_instance;
+std::mutex g_instanceMutex;
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    std::lock_guard lock(g_instanceMutex);
+    if (!g_instance) g_instance.reset(new FileUtils());
+    return g_instance.get();
+}
+
+void FileUtils::destroyInstance() {
+    std::lock_guard lock(g_instanceMutex);
+    g_instance.reset();
+}
+
+FileUtils::FileUtils() { searchPaths_.push_back(""); }
+
+std::string FileUtils::withSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+// Caller holds mutex_. Until a root is set, the root follows the main bundle.
+std::string FileUtils::rootLocked() const {
+    if (!defaultRoot_.empty()) return defaultRoot_;
+    return withSlash(foundation::Bundle::main().resourcePath());
+}
+
+std::string FileUtils::resolveLocked(const std::string& entry) const {
+    return isAbsolutePath(entry) ? entry : withSlash(rootLocked() + entry);
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    std::lock_guard lock(mutex_);
+    searchPaths_.clear();
+    bool hasRoot = false;
+    for (const auto& p : paths) {
+        std::string entry = withSlash(p);
+        if (entry.empty()) hasRoot = true;
+        searchPaths_.push_back(entry);
+    }
+    // The resource root stays the last resort, as the engine keeps it.
+    if (!hasRoot) searchPaths_.push_back("");
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    std::lock_guard lock(mutex_);
+    std::string entry = withSlash(path);
+    for (const auto& p : searchPaths_)
+        if (p == entry) return;
+    if (front)
+        searchPaths_.insert(searchPaths_.begin(), entry);
+    else
+        searchPaths_.push_back(entry);
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const auto& p : searchPaths_) out.push_back(resolveLocked(p));
+    return out;
+}
+
+void FileUtils::setDefaultResourceRootPath(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    defaultRoot_ = withSlash(path);
+}
+
+std::string FileUtils::getDefaultResourceRootPath() const {
+    std::lock_guard lock(mutex_);
+    return rootLocked();
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    if (filename.empty()) return "";
+    if (isAbsolutePath(filename)) return filename;
+    std::lock_guard lock(mutex_);
+    for (const auto& entry : searchPaths_) {
+        std::string candidate = resolveLocked(entry) + filename;
+        if (isRegularFile(candidate)) return candidate;
+    }
+    return "";
+}
+
+bool FileUtils::isFileExist(const std::string& filename) const {
+    return isRegularFile(fullPathForFilename(filename));
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename) const {
+    WholeFileReader reader;
+    {
+        std::lock_guard lock(mutex_);
+        reader = reader_;
+    }
+    Data data = reader ? reader(filename, true) : defaultWholeFileReader(filename, true);
+    return data.toStringUpToZero();
+}
+
+Data FileUtils::getDataFromFile(const std::string& filename) const {
+    WholeFileReader reader;
+    {
+        std::lock_guard lock(mutex_);
+        reader = reader_;
+    }
+    return reader ? reader(filename, false) : defaultWholeFileReader(filename, false);
+}
+
+void FileUtils::setWholeFileReader(WholeFileReader reader) {
+    std::lock_guard lock(mutex_);
+    reader_ = std::move(reader);
+}
+
+Data FileUtils::defaultWholeFileReader(const std::string& filename, bool textMode) {
+    if (filename.empty()) return Data();
+    std::string path = getInstance()->fullPathForFilename(filename);
+    if (path.empty()) return Data();
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), textMode ? "rt" : "rb"), &std::fclose);
+    if (!file) return Data();
+    if (std::fseek(file.get(), 0, SEEK_END) != 0) return Data();
+    long size = std::ftell(file.get());
+    if (size <= 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return Data();
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    size_t count = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    if (count == 0) return Data();
+    bytes.resize(count);
+    return Data(std::move(bytes));
+}
+
+std::string FileUtils::getWritablePath() const {
+    std::lock_guard lock(mutex_);
+    if (!writablePath_.empty()) return writablePath_;
+    return withSlash(foundation::Sandbox::current().documents());
+}
+
+void FileUtils::setWritablePath(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    writablePath_ = path.empty() ? std::string() : withSlash(path);
+}
+
+}  // namespace cocos2d

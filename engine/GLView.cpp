@@ -1,0 +1,30 @@
+#include "engine/GLView.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace cocos2d {
+
+namespace {
+std::mutex g_attrsMutex;
+GLContextAttrs g_attrs;
+}  // namespace
+
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs) {
+    std::lock_guard lock(g_attrsMutex);
+    g_attrs = attrs;
+}
+
+GLContextAttrs GLView::getGLContextAttrs() {
+    std::lock_guard lock(g_attrsMutex);
+    return g_attrs;
+}
+
+void GLView::setFrameSize(float width, float height) {
+    frameSize_ = Size(std::max(width, 0.0f), std::max(height, 0.0f));
+    frameBuffer_.assign(static_cast<size_t>(frameSize_.width) * static_cast<size_t>(frameSize_.height), 0xff000000u);
+}
+
+void GLView::clear(uint32_t argb) { std::fill(frameBuffer_.begin(), frameBuffer_.end(), argb); }
+
+}  // namespace cocos2d

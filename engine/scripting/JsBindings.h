@@ -1,0 +1,93 @@
+#pragma once
+// The binding helpers the engine's script bindings share: proxies, the type map, value
+// conversions and the error form. All run on the script thread against the current VM.
+
+#include <cstdint>
+#include <string>
+#include <typeinfo>
+
+#include <jsapi.h>
+
+#include "engine/scripting/JsBindingRegistry.h"
+#include "engine/scripting/ScriptingCore.h"
+
+namespace cocos2d {
+
+// --- proxies ---
+js_proxy_t* jsb_new_proxy(void* nativeObj, JS::HandleObject jsObj, const char* rootName = nullptr);
+js_proxy_t* jsb_get_native_proxy(void* nativeObj);
+js_proxy_t* jsb_get_js_proxy(JSObject* jsObj);
+void jsb_remove_proxy(js_proxy_t* proxy);
+
+// --- type map, keyed by the native class's run-time type name ---
+js_type_class_t* jsb_find_type(const std::string& typeName);
+
+// Adds the type entry for T unless the map has one already; answers the entry kept.
+template <class T>
+js_type_class_t* jsb_register_class(JSContext* cx, const JSClass* jsClass, JS::HandleObject proto,
+                                    JS::HandleObject parentProto) {
+    return ScriptingCore::getInstance()->bindings().registerType(cx, typeid(T).name(), jsClass, proto,
+                                                                 parentProto);
+}
+
+// The entry of the object's run-time (most derived) class.
+template <class T>
+js_type_class_t* js_get_type_from_native(T* native) {
+    return jsb_find_type(native ? typeid(*native).name() : typeid(T).name());
+}
+
+// A new script object of the entry's class with its prototype; null on failure.
+JSObject* jsb_create_object(JSContext* cx, const js_type_class_t* type);
+
+// The proxy of a native object: an existing one is reused; otherwise a script object of the
+// native class's script class is made and paired (unnamed root). Null when the class has no
+// type entry or the object cannot be made.
+template <class T>
+js_proxy_t* js_get_or_create_proxy(JSContext* cx, T* native) {
+    if (!native) return nullptr;
+    if (js_proxy_t* existing = jsb_get_native_proxy(native)) return existing;
+    js_type_class_t* type = js_get_type_from_native(native);
+    if (!type) return nullptr;
+    JS::RootedObject obj(cx, jsb_create_object(cx, type));
+    if (!obj) return nullptr;
+    return jsb_new_proxy(native, obj);
+}
+
+// --- conversions ---
+// Text: a string unchanged, a number in its script text form; anything else fails. UTF-8.
+bool jsval_to_std_string(JSContext* cx, JS::HandleValue v, std::string* ret);
+// 32-bit integer: the value's number form; NaN fails, otherwise truncated toward zero
+// (values outside the 32-bit range wrap as the script's own ToInt32 does).
+bool jsval_to_int32(JSContext* cx, JS::HandleValue v, int32_t* ret);
+// Whole number: the value's text form read as a base-10 integer (leading white space, sign,
+// digits, stop at the first other character; no digits give 0; clamped to 64 bits). Fails,
+// logging and raising, only when the value has no text form.
+bool jsval_to_long_long(JSContext* cx, JS::HandleValue v, long long* ret);
+// The whole number widened to a double.
+bool jsval_to_whole_number(JSContext* cx, JS::HandleValue v, double* ret);
+
+JS::Value std_string_to_jsval(JSContext* cx, const std::string& text);
+
+// The text of any value as the script's String() would give it ("" when that throws).
+std::string jsb_value_description(JSContext* cx, JS::HandleValue v);
+
+// --- errors ---
+// Writes "jsb: ERROR: File %s: Line: %d, Function: %s" and then text to the engine log, and
+// raises text as a script error unless an exception is pending already.
+void jsb_report_error(JSContext* cx, const char* file, int line, const char* function, const std::string& text);
+// Raises text as a script error unless one is pending; logs nothing.
+void jsb_raise_error(JSContext* cx, const std::string& text);
+// printf-style text.
+std::string jsb_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace cocos2d
+
+// Fails the native (returns ret) with the error form when condition does not hold.
+#define JSB_PRECONDITION2(condition, context, ret, ...)                                            \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            ::cocos2d::jsb_report_error(context, __FILE__, __LINE__, __FUNCTION__,                  \
+                                        ::cocos2d::jsb_format(__VA_ARGS__));                       \
+            return ret;                                                                            \
+        }                                                                                          \
+    } while (0)

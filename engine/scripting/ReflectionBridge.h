@@ -1,0 +1,78 @@
+#pragma once
+// The reflection bridge's registry: native classes register class methods by class name and
+// full selector text; scripts call them through jsb.reflection.callStaticMethod(className,
+// methodName, args...). All calls run synchronously on the main thread.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+
+namespace cocos2d {
+
+class ReflectionBridge {
+public:
+    // What a class method answers.
+    class Result {
+    public:
+        enum class Kind { Nothing, Bool, Int, Float, Object, Other };
+
+        static Result nothing() { return Result(Kind::Nothing); }
+        static Result boolean(bool b) { Result r(Kind::Bool); r.bool_ = b; return r; }
+        static Result integer(int i) { Result r(Kind::Int); r.int_ = i; return r; }
+        static Result floating(float f) { Result r(Kind::Float); r.float_ = f; return r; }
+        // A string object, a number object, a dictionary or another object (Absent: nil).
+        static Result object(foundation::Value v) { Result r(Kind::Object); r.object_ = std::move(v); return r; }
+        // A return kind the bridge cannot carry (a struct, a selector, a pointer...).
+        static Result otherKind(std::string typeName) { Result r(Kind::Other); r.typeName_ = std::move(typeName); return r; }
+
+        Kind kind() const { return kind_; }
+        bool boolValue() const { return bool_; }
+        int intValue() const { return int_; }
+        float floatValue() const { return float_; }
+        const foundation::Value& objectValue() const { return object_; }
+        const std::string& typeName() const { return typeName_; }
+
+    private:
+        explicit Result(Kind k) : kind_(k) {}
+        Kind kind_;
+        bool bool_ = false;
+        int int_ = 0;
+        float float_ = 0;
+        foundation::Value object_;
+        std::string typeName_;
+    };
+
+    // The arguments in parameter order, one per ":" of the selector: a String for a script
+    // string, a Float for a number, a Bool for a boolean, Absent for none.
+    using ClassMethod = std::function<Result(const std::vector<foundation::Value>& args)>;
+
+    // The bridge's name in scripts.
+    static constexpr const char* kScriptName = "jsb.reflection";
+
+    static ReflectionBridge& instance();
+
+    void registerClassMethod(const std::string& className, const std::string& selector, ClassMethod method);
+    void unregisterClass(const std::string& className);
+    bool hasClass(const std::string& className) const;
+    bool hasMethod(const std::string& className, const std::string& selector) const;
+
+    // The number of parameters a selector takes: its count of ":".
+    static size_t parameterCount(const std::string& selector);
+
+    // Calls a class method directly with its arguments (padded with Absent or cut to the
+    // selector's parameters); none when the class or the method is unknown.
+    std::optional<Result> call(const std::string& className, const std::string& selector,
+                               std::vector<foundation::Value> args) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, std::map<std::string, std::shared_ptr<const ClassMethod>, std::less<>>, std::less<>> classes_;
+};
+
+}  // namespace cocos2d

@@ -1,0 +1,143 @@
+#include "engine/scripting/EngineBindings.h"
+#include "engine/scripting/ReflectionBridge.h"
+#include "tests/engine/EngineTestFixture.h"
+
+using namespace cocos2d;
+using foundation::Value;
+using Result = ReflectionBridge::Result;
+
+namespace {
+
+class NamedThing : public foundation::Object {
+public:
+    std::string description() const override { return "<NamedThing 7>"; }
+};
+
+class BridgeTest : public EngineTestFixture {
+protected:
+    void SetUp() override {
+        EngineTestFixture::SetUp();
+        startScripts({registerReflectionBridge});
+        ReflectionBridge::instance().registerClassMethod("probe", "take:and:and:",
+                                                         [this](const std::vector<Value>& args) {
+                                                             received = args;
+                                                             ++calls;
+                                                             return Result::nothing();
+                                                         });
+    }
+    void TearDown() override {
+        ReflectionBridge::instance().unregisterClass("probe");
+        ReflectionBridge::instance().unregisterClass("answers");
+        EngineTestFixture::TearDown();
+    }
+    std::string call(const std::string& argsText) {
+        return eval("(function(){ try { return jsb.reflection.callStaticMethod(" + argsText +
+                    "); } catch (e) { return 'error: ' + e.message; } })()");
+    }
+
+    std::vector<Value> received;
+    int calls = 0;
+};
+
+TEST_F(BridgeTest, ArgumentsArriveNumberedWithNullsLeavingNoEntry) {
+    struct Row {
+        const char* args;
+        std::vector<Value> expected;
+    };
+    const Row rows[] = {
+        {"'a', 'b', 'c'", {Value("a"), Value("b"), Value("c")}},
+        // a, null, c: entries 0 and 2, count 2, so entries 0 and 1 are passed: a, none, none
+        {"'a', null, 'c'", {Value("a"), Value(), Value()}},
+        {"undefined, 'b', 'c'", {Value(), Value("b"), Value()}},
+        {"'a', 'b'", {Value("a"), Value("b"), Value()}},
+        {"", {Value(), Value(), Value()}},
+        {"1.5, true, 'x'", {Value(1.5f), Value(true), Value("x")}},
+        {"'a', 'b', 'c', 'd'", {Value("a"), Value("b"), Value("c")}},
+    };
+    for (const Row& row : rows) {
+        received.clear();
+        std::string args = std::string("'probe', 'take:and:and:'") + (*row.args ? ", " : "") + row.args;
+        EXPECT_EQ(call(args), "null") << row.args;
+        ASSERT_EQ(received.size(), 3u) << row.args;
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(received[i], row.expected[i]) << row.args << " #" << i;
+    }
+    // Numbers arrive as single-precision number objects.
+    call("'probe', 'take:and:and:', 0.1");
+    ASSERT_EQ(received[0].kind(), Value::Kind::Float);
+    EXPECT_EQ(received[0], Value(0.1f));
+}
+
+TEST_F(BridgeTest, ObjectArgumentFailsBeforeTheMethodRuns) {
+    for (const char* arg : {"{}", "[1]", "function(){}"}) {
+        calls = 0;
+        foundation::Log::clearCapture();
+        std::string r = call(std::string("'probe', 'take:and:and:', 'a', ") + arg);
+        EXPECT_EQ(r.rfind("error: js_reflection_callStaticMethod : argument 1", 0), 0u) << r;
+        EXPECT_EQ(calls, 0) << arg;
+        EXPECT_TRUE(logged("jsb: ERROR: File "));
+    }
+}
+
+TEST_F(BridgeTest, UnknownClassOrMethodIsAnErrorNamingBoth) {
+    std::string r = call("'nobody', 'doIt:', 'a'");
+    EXPECT_NE(r.find("error: "), std::string::npos) << r;
+    EXPECT_NE(r.find("nobody"), std::string::npos) << r;
+    EXPECT_NE(r.find("doIt:"), std::string::npos) << r;
+    r = call("'probe', 'take:', 'a'");
+    EXPECT_NE(r.find("probe"), std::string::npos) << r;
+    EXPECT_NE(r.find("\"take:\""), std::string::npos) << r;
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(call("'probe'").rfind("error: js_reflection_callStaticMethod : wrong number of arguments", 0), 0u);
+}
+
+TEST_F(BridgeTest, EachReturnKindBecomesItsScriptValue) {
+    struct Row {
+        Result result;
+        const char* expected;  // typeof and String() of the answer
+    };
+    auto dict = foundation::ValueDict{{"k", Value("v")}};
+    const Row rows[] = {
+        {Result::nothing(), "object:null"},
+        {Result::boolean(true), "boolean:true"},
+        {Result::integer(-42), "number:-42"},
+        {Result::floating(2.5f), "number:2.5"},
+        {Result::object(Value("text")), "string:text"},
+        {Result::object(Value(7)), "number:7"},
+        {Result::object(Value(0.5f)), "number:0.5"},
+        {Result::object(Value(false)), "boolean:false"},
+        {Result::object(Value(dict)), "object:null"},
+        {Result::object(Value()), "object:null"},
+        {Result::object(Value(std::make_shared<NamedThing>())), "string:<NamedThing 7>"},
+    };
+    for (const Row& row : rows) {
+        ReflectionBridge::instance().registerClassMethod("answers", "give",
+                                                         [&](const std::vector<Value>&) { return row.result; });
+        EXPECT_EQ(eval("(function(){ var r = jsb.reflection.callStaticMethod('answers', 'give'); "
+                       "return typeof r + ':' + String(r); })()"),
+                  row.expected);
+    }
+}
+
+TEST_F(BridgeTest, OtherReturnKindIsReportedAfterTheMethodRan) {
+    bool ran = false;
+    ReflectionBridge::instance().registerClassMethod("answers", "frame", [&](const std::vector<Value>&) {
+        ran = true;
+        return Result::otherKind("CGRect");
+    });
+    std::string r = call("'answers', 'frame'");
+    EXPECT_TRUE(ran);
+    EXPECT_NE(r.find("error: "), std::string::npos) << r;
+    EXPECT_NE(r.find("CGRect"), std::string::npos) << r;
+}
+
+TEST_F(BridgeTest, NativeCallPadsAndUnregisterRemoves) {
+    auto direct = ReflectionBridge::instance().call("probe", "take:and:and:", {Value("x")});
+    ASSERT_TRUE(direct.has_value());
+    EXPECT_EQ(received, (std::vector<Value>{Value("x"), Value(), Value()}));
+    EXPECT_EQ(ReflectionBridge::parameterCount("pay:price:userid:payTypeString:otherOrderParams:"), 5u);
+    ReflectionBridge::instance().unregisterClass("probe");
+    EXPECT_FALSE(ReflectionBridge::instance().call("probe", "take:and:and:", {}).has_value());
+    EXPECT_NE(call("'probe', 'take:and:and:'").find("error: "), std::string::npos);
+}
+
+}  // namespace
