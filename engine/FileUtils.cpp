@@ -52,9 +52,15 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     std::lock_guard lock(mutex_);
     searchPaths_.clear();
     bool hasRoot = false;
+    const std::string root = rootLocked();
     for (const auto& p : paths) {
         std::string entry = withSlash(p);
-        if (entry.empty()) hasRoot = true;
+        // The full root path, as getSearchPaths hands it out, is the root itself: putting back
+        // that list must not add the root a second time.
+        if (entry.empty() || entry == root) {
+            hasRoot = true;
+            entry.clear();
+        }
         searchPaths_.push_back(entry);
     }
     // The resource root stays the last resort, as the engine keeps it.

@@ -81,3 +81,16 @@ TEST_F(FileUtilsTest, WritablePathIsTheDocumentsFolderWithSlash) {
 }
 
 }  // namespace
+
+TEST_F(FileUtilsTest, SearchPathsRoundTripWithoutAddingTheRootAgain) {
+    auto* f = FileUtils::getInstance();
+    f->setSearchPaths({"res", ""});
+    const auto answered = f->getSearchPaths();
+    f->setSearchPaths(answered);
+    EXPECT_EQ(f->getSearchPaths(), answered);
+    f->setSearchPaths({"res"});
+    const auto withRootAdded = f->getSearchPaths();
+    ASSERT_EQ(withRootAdded.size(), 2u);
+    f->setSearchPaths(withRootAdded);
+    EXPECT_EQ(f->getSearchPaths(), withRootAdded);
+}
