@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "engine/Director.h"
 
 #include <algorithm>
@@ -8,15 +10,17 @@
 namespace cocos2d {
 
 namespace {
-std::unique_ptr<Director> g_director;
+// A plain pointer: only destroyInstance deletes it, never static destruction, so objects
+// destroyed at process exit (the application's own) can still reach it safely.
+Director* g_director = nullptr;
 }
 
 Director* Director::getInstance() {
-    if (!g_director) g_director.reset(new Director());
-    return g_director.get();
+    if (!g_director) g_director = new Director();
+    return g_director;
 }
 
-void Director::destroyInstance() { g_director.reset(); }
+void Director::destroyInstance() { delete std::exchange(g_director, nullptr); }
 
 Director::Director()
     : scheduler_(std::make_unique<Scheduler>()),

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "engine/FileUtils.h"
 
 #include <sys/stat.h>
@@ -11,7 +13,9 @@
 namespace cocos2d {
 
 namespace {
-std::unique_ptr<FileUtils> g_instance;
+// A plain pointer: only destroyInstance deletes it, never static destruction, so objects
+// destroyed at process exit (the application's own) can still reach it safely.
+FileUtils* g_instance = nullptr;
 std::mutex g_instanceMutex;
 
 bool isRegularFile(const std::string& path) {
@@ -22,13 +26,13 @@ bool isRegularFile(const std::string& path) {
 
 FileUtils* FileUtils::getInstance() {
     std::lock_guard lock(g_instanceMutex);
-    if (!g_instance) g_instance.reset(new FileUtils());
-    return g_instance.get();
+    if (!g_instance) g_instance = new FileUtils();
+    return g_instance;
 }
 
 void FileUtils::destroyInstance() {
     std::lock_guard lock(g_instanceMutex);
-    g_instance.reset();
+    delete std::exchange(g_instance, nullptr);
 }
 
 FileUtils::FileUtils() { searchPaths_.push_back(""); }

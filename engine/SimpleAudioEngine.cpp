@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "engine/SimpleAudioEngine.h"
 
 #include <algorithm>
@@ -6,15 +8,17 @@
 namespace CocosDenshion {
 
 namespace {
-std::unique_ptr<SimpleAudioEngine> g_audio;
+// A plain pointer: only destroyInstance deletes it, never static destruction, so objects
+// destroyed at process exit (the application's own) can still reach it safely.
+SimpleAudioEngine* g_audio = nullptr;
 }
 
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {
-    if (!g_audio) g_audio.reset(new SimpleAudioEngine());
-    return g_audio.get();
+    if (!g_audio) g_audio = new SimpleAudioEngine();
+    return g_audio;
 }
 
-void SimpleAudioEngine::end() { g_audio.reset(); }
+void SimpleAudioEngine::end() { delete std::exchange(g_audio, nullptr); }
 
 void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool) {
     musicPath_ = filePath ? filePath : "";

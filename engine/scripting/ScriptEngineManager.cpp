@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "engine/scripting/ScriptEngineManager.h"
 
 #include <memory>
@@ -7,19 +9,21 @@
 namespace cocos2d {
 
 namespace {
-std::unique_ptr<ScriptEngineManager> g_manager;
+// A plain pointer: only destroyInstance deletes it, never static destruction, so objects
+// destroyed at process exit (the application's own) can still reach it safely.
+ScriptEngineManager* g_manager = nullptr;
 }
 
 ScriptEngineManager* ScriptEngineManager::getInstance() {
-    if (!g_manager) g_manager.reset(new ScriptEngineManager());
-    return g_manager.get();
+    if (!g_manager) g_manager = new ScriptEngineManager();
+    return g_manager;
 }
 
 void ScriptEngineManager::destroyInstance() {
     if (!g_manager) return;
     // The script core is a singleton: the manager's engine is that instance.
     if (g_manager->engine_ && ScriptingCore::hasInstance() && g_manager->engine_ == ScriptingCore::getInstance()) ScriptingCore::destroyInstance();
-    g_manager.reset();
+    delete std::exchange(g_manager, nullptr);
 }
 
 }  // namespace cocos2d

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "engine/scripting/ScriptingCore.h"
 
 #include <js/CompilationAndEvaluation.h>
@@ -15,7 +17,9 @@
 namespace cocos2d {
 
 namespace {
-std::unique_ptr<ScriptingCore> g_core;
+// A plain pointer: only destroyInstance deletes it, never static destruction, so objects
+// destroyed at process exit (the application's own) can still reach it safely.
+ScriptingCore* g_core = nullptr;
 JS::Realm* g_outerRealm = nullptr;
 
 const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
@@ -25,7 +29,7 @@ bool g_engineShutDown = false;
 // The engine's process-wide state must go before static destructors run: the VM first, then
 // JS_ShutDown, once.
 void shutDownEngine() {
-    g_core.reset();
+    delete std::exchange(g_core, nullptr);
     JS_ShutDown();
     g_engineShutDown = true;
 }
@@ -44,11 +48,11 @@ constexpr uint32_t kHeapMaxBytes = 64u * 1024u * 1024u;
 }  // namespace
 
 ScriptingCore* ScriptingCore::getInstance() {
-    if (!g_core) g_core.reset(new ScriptingCore());
-    return g_core.get();
+    if (!g_core) g_core = new ScriptingCore();
+    return g_core;
 }
 
-void ScriptingCore::destroyInstance() { g_core.reset(); }
+void ScriptingCore::destroyInstance() { delete std::exchange(g_core, nullptr); }
 
 bool ScriptingCore::hasInstance() { return g_core != nullptr; }
 

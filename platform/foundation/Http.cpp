@@ -204,12 +204,13 @@ HttpResponse Http::perform(const HttpRequest& request) {
 
         std::string next = location;
         if (hop >= request.maxRedirects) return failure("too many redirects (" + next + ")");
+        // The hook hears of every hop, also one it must refuse: a web view hands "tel:" on.
+        if (request.willRedirect && !request.willRedirect(next)) {
+            return failure("redirect to \"" + next + "\" was not allowed");
+        }
         auto nextUrl = Url::parse(next);
         if (!nextUrl || !nextUrl->isHttp()) {
             return failure("redirect to unsupported URL \"" + next + "\"");
-        }
-        if (request.willRedirect && !request.willRedirect(next)) {
-            return failure("redirect to \"" + next + "\" was not allowed");
         }
         // As browsers do: 303 always, and 301/302 after a POST, continue as a GET without body.
         bool toGet = (response.status == 303 && method != "HEAD") ||

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -44,7 +45,11 @@ bool Sandbox::makeDirectories(const std::string& path) {
 }
 
 bool Sandbox::setHome(const std::string& home) {
-    home_ = home;
+    // Kept absolute: paths under the home are handed to code that treats relative names as
+    // resource names to search for.
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(home, ec);
+    home_ = ec ? home : absolute.lexically_normal().string();
     while (home_.size() > 1 && home_.back() == '/') home_.pop_back();
     bool ok = true;
     for (const auto& dir : {documents(), preferences(), keychain()}) {

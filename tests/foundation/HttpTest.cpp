@@ -180,10 +180,18 @@ TEST(HttpTest, RedirectStopsWhenRefusedUnsupportedOrEndless) {
     EXPECT_EQ(Http::sendSynchronous(refused, &resp), std::nullopt);
     EXPECT_NE(resp.error.find(server.url("/target")), std::string::npos) << resp.error;
 
+    // The hop hook hears of a non-http hop too; even when it accepts, nothing is fetched.
     HttpRequest ftp;
     ftp.url = server.url("/ftp");
+    std::vector<std::string> asked;
+    ftp.willRedirect = [&](const std::string& url) {
+        asked.push_back(url);
+        return true;
+    };
     EXPECT_EQ(Http::sendSynchronous(ftp, &resp), std::nullopt);
-    EXPECT_NE(resp.error.find("ftp://127.0.0.1/file"), std::string::npos) << resp.error;
+    EXPECT_NE(resp.error.find("unsupported URL \"ftp://127.0.0.1/file\""), std::string::npos)
+        << resp.error;
+    EXPECT_EQ(asked, std::vector<std::string>{"ftp://127.0.0.1/file"});
 
     HttpRequest endless;
     endless.url = server.url("/loop");

@@ -129,3 +129,15 @@ TEST(NotificationCenterTest, ObserversByNameFromAnySenderAndRemoval) {
     center.removeObserver(&a);
     EXPECT_EQ(center.observerCount("UIKeyboardWillShowNotification"), 0u);
 }
+
+TEST(SandboxTest, RelativeHomeIsMadeAbsolute) {
+    testsupport::TempDir dir;
+    auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    bool made = Sandbox::current().setHome("out/./home");
+    std::string home = Sandbox::current().home();
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(home, std::filesystem::canonical(dir.path()).string() + "/out/home");
+    EXPECT_EQ(Sandbox::current().documents().front(), '/');
+}

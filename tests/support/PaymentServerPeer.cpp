@@ -23,13 +23,17 @@ std::string PaymentServerPeer::prefix() const {
     return base;
 }
 
-void PaymentServerPeer::setOrderReply(Reply reply) { server_.route("", kOrderPath, std::move(reply)); }
+void PaymentServerPeer::setOrderReply(Reply reply) {
+    server_.route("", kOrderPath, std::move(reply));
+}
 
 void PaymentServerPeer::setOrderReply(const std::string& body, int status) {
     setOrderReply(jsonReply(body, status));
 }
 
-void PaymentServerPeer::setCardReply(Reply reply) { server_.route("", kCardPath, std::move(reply)); }
+void PaymentServerPeer::setCardReply(Reply reply) {
+    server_.route("", kCardPath, std::move(reply));
+}
 
 void PaymentServerPeer::setCardReply(const std::string& body, int status) {
     setCardReply(jsonReply(body, status));
@@ -50,9 +54,13 @@ std::vector<RecordedRequest> PaymentServerPeer::requestsTo(const std::string& pa
     return out;
 }
 
-std::vector<RecordedRequest> PaymentServerPeer::orderRequests() const { return requestsTo(kOrderPath); }
+std::vector<RecordedRequest> PaymentServerPeer::orderRequests() const {
+    return requestsTo(kOrderPath);
+}
 
-std::vector<RecordedRequest> PaymentServerPeer::cardRequests() const { return requestsTo(kCardPath); }
+std::vector<RecordedRequest> PaymentServerPeer::cardRequests() const {
+    return requestsTo(kCardPath);
+}
 
 std::optional<RecordedRequest> PaymentServerPeer::lastOrderRequest() const {
     auto all = orderRequests();
@@ -64,14 +72,22 @@ std::string PaymentServerPeer::successReply(int payType, const std::string& orde
                                             const std::string& webUrl) {
     std::string data;
     switch (payType) {
-    case 1: data = R"({"notifyurl":"http://notify.example/n"})"; break;
-    case 2:
-        data = R"({"prepayid":"wx1","noncestr":"n1","timestamp":"1400000000","package":"Sign=WXPay","partnerid":"p1","sign":"s1"})";
-        break;
-    case 3: data = R"({"tn":"201401010000"})"; break;
-    case 4:
-    case 7: data = R"({"urllink":")" + webUrl + R"("})"; break;
-    default: break;
+        case 1:
+            data = R"({"notifyurl":"http://notify.example/n"})";
+            break;
+        case 2:
+            data =
+                R"({"prepayid":"wx1","noncestr":"n1","timestamp":"1400000000","package":"Sign=WXPay","partnerid":"p1","sign":"s1"})";
+            break;
+        case 3:
+            data = R"({"tn":"201401010000"})";
+            break;
+        case 4:
+        case 7:
+            data = R"({"urllink":")" + webUrl + R"("})";
+            break;
+        default:
+            break;
     }
     std::string body = R"({"status":"success","orderid":")" + orderId + "\"";
     if (!data.empty()) body += R"(,"data":)" + data;

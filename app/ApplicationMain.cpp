@@ -1,0 +1,118 @@
+#include "app/ApplicationMain.h"
+
+#include <js/CompilationAndEvaluation.h>
+#include <js/Conversions.h>
+#include <jsapi.h>
+
+#include <fstream>
+#include <iostream>
+
+#include "app/AppController.h"
+#include "app/AppEnvironment.h"
+#include "app/LaunchOptions.h"
+#include "engine/scripting/ScriptingCore.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/sim/Simulator.h"
+#include "platform/ui/Application.h"
+
+namespace {
+
+// Evaluates script text for the simulator and answers the result as text.
+std::string evaluate(const std::string& source) {
+    auto* core = cocos2d::ScriptingCore::getInstance();
+    JSContext* cx = core->getGlobalContext();
+    if (!cx) return "error: the script engine is not running";
+    JS::RootedValue result(cx);
+    if (!core->evalString(source, &result, "(simulator)"))
+        return "error: the evaluation failed (see the log)";
+    JS::RootedString text(cx, JS::ToString(cx, result));
+    if (!text) {
+        JS_ClearPendingException(cx);
+        return "";
+    }
+    JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, text);
+    return utf8 ? std::string(utf8.get()) : std::string();
+}
+
+int launchError(const std::string& message) {
+    std::cerr << "vellimor: " << message << "\n(see vellimor --help)\n";
+    return ApplicationMain::kExitLaunchError;
+}
+
+}  // namespace
+
+std::shared_ptr<ui::ApplicationDelegate> ApplicationMain::makeDelegate(
+    const std::string& className) {
+    if (className == "AppController") return std::make_shared<AppController>();
+    return nullptr;
+}
+
+int ApplicationMain::run(int argc, char* argv[], const char* principalClassName,
+                         const char* delegateClassName) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return run(args, principalClassName, delegateClassName);
+}
+
+int ApplicationMain::run(const std::vector<std::string>& args, const char* principalClassName,
+                         const char* delegateClassName) {
+    std::string error;
+    auto options = LaunchOptions::parse(args, error);
+    if (!options) return launchError(error);
+    if (options->help) {
+        std::cout << LaunchOptions::usage();
+        return 0;
+    }
+    if (principalClassName && *principalClassName &&
+        std::string(principalClassName) != "UIApplication") {
+        return launchError(std::string("unknown principal class ") + principalClassName);
+    }
+    auto delegate = makeDelegate(delegateClassName ? delegateClassName : "");
+    if (!delegate)
+        return launchError(std::string("unknown delegate class ") +
+                           (delegateClassName ? delegateClassName : ""));
+
+    std::string scenarioText;
+    if (!options->scenario.empty()) {
+        std::ifstream in(options->scenario, std::ios::binary);
+        if (!in) return launchError("cannot read the scenario " + options->scenario);
+        scenarioText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) return launchError("cannot read the scenario " + options->scenario);
+    }
+    if (!AppEnvironment::prepare(*options, error)) return launchError(error);
+
+    auto& application = ui::Application::shared();
+    application.setDelegate(delegate);
+    application.finishLaunching();
+
+    auto& loop = foundation::RunLoop::main();
+    loop.runPending();
+
+    sim::Simulator simulator;
+    simulator.setOutputDirectory(options->screenshots);
+    simulator.setEvalHook(evaluate);
+
+    int status = 0;
+    bool driven = options->exitAfterLaunch;
+    if (!options->scenario.empty()) {
+        driven = true;
+        auto result = simulator.runScript(scenarioText, options->scenario);
+        if (!result) {
+            std::cerr << "vellimor: " << result.message << "\n";
+            status = kExitFailedCommands;
+        }
+    }
+    if (options->commandsFromStdin && status == 0) {
+        driven = true;
+        if (simulator.runInteractive(std::cin, std::cout) > 0) status = kExitFailedCommands;
+    }
+    if (options->runSeconds && status == 0) {
+        driven = true;
+        loop.runFor(foundation::seconds(*options->runSeconds));
+    }
+    if (!driven) loop.run();
+
+    application.terminate();
+    return status;
+}

@@ -1,0 +1,121 @@
+#include "frameworks/runtime-src/Classes/AppDelegate.h"
+
+#include <rapidjson/document.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/GLViewImpl.h"
+#include "engine/SimpleAudioEngine.h"
+#include "engine/scripting/EngineBindings.h"
+#include "engine/scripting/ScriptEngineManager.h"
+#include "engine/scripting/ScriptingCore.h"
+#include "frameworks/runtime-src/Classes/LaunchConfig.h"
+#include "frameworks/runtime-src/Classes/jsb_qd_auto.h"
+#include "platform/foundation/Settings.h"
+#include "sdk/umeng/MobClickCpp.h"
+
+using namespace cocos2d;
+
+namespace {
+
+// Writes the whole text to a temporary file beside path and renames it into place, so a
+// manifest cut short by a crash can never stand as the seeded copy. Answers success silently.
+bool writeWholeFile(const std::string& path, const std::string& bytes) {
+    std::string temp = path + ".seed-" + std::to_string(::getpid());
+    FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = (std::fclose(file) == 0) && ok;
+    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+    ScriptEngineManager::destroyInstance();
+    LaunchConfig::purge();
+}
+
+void AppDelegate::initGLContextAttrs() {
+    GLContextAttrs attrs;
+    attrs.redBits = 8;
+    attrs.greenBits = 8;
+    attrs.blueBits = 8;
+    attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    GLView::setGLContextAttrs(attrs);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    std::string channel = readChannelName();
+    std::string appKey = foundation::Settings::instance().string("analyticsAppKey");
+    MOBCLICKCPP_START_WITH_APPKEY_AND_CHANNEL(appKey.c_str(), channel.c_str());
+
+    Director* director = Director::getInstance();
+    if (!director->getOpenGLView()) {
+        LaunchConfig* config = LaunchConfig::getInstance();
+        Size size = config->initViewSize();
+        director->setOpenGLView(GLViewImpl::createWithRect(
+            config->viewName(), Rect(0, 0, size.width, size.height), 1.0f));
+    }
+    director->setAnimationInterval(1.0 / 60.0);
+
+    ScriptingCore* core = ScriptingCore::getInstance();
+    addLaunchRegisterCallbacks(core, registerQdBindings);
+    core->start();
+    core->runScript(kBootScript);
+    ScriptEngineManager::getInstance()->setScriptEngine(core);
+    core->runScript(LaunchConfig::getInstance()->entryFile());
+
+    seedProjectManifest();
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    umeng::MobClickCpp::applicationDidEnterBackground();
+    Director::getInstance()->stopAnimation();
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("game_on_hide");
+    SimpleAudioEngine::getInstance()->pauseBackgroundMusic();
+    SimpleAudioEngine::getInstance()->pauseAllEffects();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    umeng::MobClickCpp::applicationWillEnterForeground();
+    Director::getInstance()->startAnimation();
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("game_on_show");
+    SimpleAudioEngine::getInstance()->resumeBackgroundMusic();
+    SimpleAudioEngine::getInstance()->resumeAllEffects();
+}
+
+std::string AppDelegate::readChannelName() {
+    std::string result = kDefaultChannel;
+    FileUtils* files = FileUtils::getInstance();
+    std::string path = files->fullPathForFilename(kChannelFile);
+    if (!path.empty() && files->isFileExist(path)) {
+        std::string text = files->getStringFromFile(path);
+        rapidjson::Document doc;
+        doc.Parse(text.c_str(), text.size());
+        if (!doc.HasParseError() && doc.IsObject()) {
+            auto member = doc.FindMember("channelName");
+            if (member != doc.MemberEnd() && member->value.IsString()) {
+                result.assign(member->value.GetString(), member->value.GetStringLength());
+            }
+        }
+    }
+    return result;
+}
+
+void AppDelegate::seedProjectManifest() {
+    FileUtils* files = FileUtils::getInstance();
+    std::string destination = files->getWritablePath() + kManifestName;
+    if (files->isFileExist(destination)) return;
+    writeWholeFile(destination, files->getStringFromFile(kManifestSource));
+}

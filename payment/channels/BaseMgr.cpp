@@ -1,0 +1,45 @@
+#include "payment/channels/BaseMgr.h"
+
+#include "payment/screens/PurchaseWeb.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/NavigationController.h"
+
+void BaseMgr::pay(const PayBag& bag, PayCompletion completion) {
+    paramPay_ = bag;
+    if (completion) callbacks_[kCallbackKey] = std::move(completion);
+}
+
+void BaseMgr::payEnd(const std::string& orderId, int code, const std::string& msg) {
+    // The completion may end the whole centre and with it the core that owns us.
+    auto keepAlive = weak_from_this().lock();
+    auto it = callbacks_.find(kCallbackKey);
+    if (it != callbacks_.end()) {
+        PayCompletion completion = it->second;
+        completion(orderId, code, msg);
+    }
+    callbacks_.clear();
+}
+
+std::string BaseMgr::webUrlText() const {
+    if (!paramPay_) return {};
+    auto it = paramPay_->find(kPARAM_WEB_URL);
+    if (it == paramPay_->end() || !it->second.isString()) return {};
+    return it->second.string();
+}
+
+void BaseMgr::openWebScreen() {
+    auto web = PurchaseWeb::getInstance();
+    auto url = webUrl();
+    web->setUrl(url ? url->absoluteString() : std::string());
+
+    if (!paramPay_) return;
+    auto it = paramPay_->find(kPARAM_VIEWCTRL);
+    if (it == paramPay_->end()) return;
+    auto navigation =
+        std::dynamic_pointer_cast<ui::NavigationController>(controllerFromValue(it->second));
+    if (!navigation) {
+        foundation::Log::line("payment: no navigation controller to show the web payment on");
+        return;
+    }
+    navigation->pushViewController(web, true);
+}

@@ -1,0 +1,99 @@
+#include "payment/screens/PurchaseStartCtrl.h"
+
+#include "payment/ThirdPartPayMgr.h"
+#include "payment/screens/OtherContentRecommend.h"
+#include "payment/widgets/LabelAttr.h"
+#include "payment/widgets/V_loading.h"
+#include "platform/foundation/Log.h"
+
+std::shared_ptr<PurchaseStartCtrl> PurchaseStartCtrl::getInstance() {
+    return instanceOf<PurchaseStartCtrl>();
+}
+
+bool PurchaseStartCtrl::freeInstance() { return freeInstanceOf<PurchaseStartCtrl>(); }
+
+void PurchaseStartCtrl::viewDidLoad() {
+    PurchaseViewCtrl::viewDidLoad();
+    if (btnClose) btnClose->setHidden(true);
+    setOtherContent();
+    if (leftTitle) {
+        foundation::Value name, price;
+        if (paramInfo()) {
+            name = (*paramInfo())[kPARAM_PRODUCTNAME];
+            price = (*paramInfo())[kPARAM_PRICE];
+        }
+        std::string text = "商品名称：" + name.description() + "\n\n应付金额：" +
+                           price.description() + "元";
+        leftTitle->setText(LabelAttr::textFromString(text, 0));
+    }
+}
+
+void PurchaseStartCtrl::setOtherContent() {
+    if (!rightContainer) return;
+    auto old = rightContainer->subviews();
+    for (auto& view : old) view->removeFromSuperview();
+
+    auto panel = OtherContentRecommend::viewWithNib("OtherContentRecommend");
+    if (!panel) {
+        foundation::Log::line("PurchaseStartCtrl: the channel panel could not be loaded");
+        return;
+    }
+    auto self = std::static_pointer_cast<ui::Responder>(shared_from_this());
+    panel->addTarget(self, OAct::selector(&PurchaseStartCtrl::actAlipay), "btn_alipay");
+    panel->addTarget(self, OAct::selector(&PurchaseStartCtrl::actWeixin), "btn_weixin");
+    panel->addTarget(self, OAct::selector(&PurchaseStartCtrl::actUnion), "btn_union");
+    panel->addTarget(self, OAct::selector(&PurchaseStartCtrl::actMo9), "btn_mo9");
+    panel->addTarget(self, OAct::selector(&PurchaseStartCtrl::actMobile), "btn_mobile");
+    panel->addTarget(self, OAct::selector(&PurchaseStartCtrl::actGamecard), "btn_gamecard");
+    panel->addTarget(self, OAct::selector(&PurchaseStartCtrl::actYibao), "btn_yibao");
+    rightContainer->addSubview(panel);
+    panel->setRecommendType(1);
+    foundation::ValueList payTypes;
+    if (paramInfo()) {
+        const foundation::Value& list = (*paramInfo())[kPARAM_PAYTYPES];
+        if (list.isList()) payTypes = list.list();
+    }
+    panel->setPayTypes(payTypes);
+}
+
+void PurchaseStartCtrl::requestOrder(const char* name, const std::shared_ptr<OAct>& act) {
+    foundation::Log::format("%s", name);
+    auto self = std::static_pointer_cast<PurchaseStartCtrl>(shared_from_this());
+    V_loading::loadingInView(view(), [self, act] {
+        ThirdPartPayMgr::getInstance()->payWithParam(self->paramInfo(), act ? act->type() : 0);
+        self->setOtherContent();
+    });
+}
+
+void PurchaseStartCtrl::actAlipay(const std::shared_ptr<OAct>& act) {
+    requestOrder("-[PurchaseStartCtrl actAlipay:]", act);
+}
+void PurchaseStartCtrl::actWeixin(const std::shared_ptr<OAct>& act) {
+    requestOrder("-[PurchaseStartCtrl actWeixin:]", act);
+}
+void PurchaseStartCtrl::actUnion(const std::shared_ptr<OAct>& act) {
+    requestOrder("-[PurchaseStartCtrl actUnion:]", act);
+}
+void PurchaseStartCtrl::actMo9(const std::shared_ptr<OAct>& act) {
+    requestOrder("-[PurchaseStartCtrl actMo9:]", act);
+}
+void PurchaseStartCtrl::actYibao(const std::shared_ptr<OAct>& act) {
+    requestOrder("-[PurchaseStartCtrl actYibao:]", act);
+}
+
+// The card screens arrive with the card channel; until then a card button only logs.
+void PurchaseStartCtrl::actMobile(const std::shared_ptr<OAct>&) {
+    foundation::Log::format("%s", "-[PurchaseStartCtrl actMobile:]");
+}
+void PurchaseStartCtrl::actGamecard(const std::shared_ptr<OAct>&) {
+    foundation::Log::format("%s", "-[PurchaseStartCtrl actGamecard:]");
+}
+
+void PurchaseStartCtrl::back() {
+    auto root = ThirdPartPayMgr::getRoot();
+    if (!root || (!root->presentedViewController() && !root->presentingViewController())) return;
+    root->dismissViewControllerAnimated(true, [] {
+        ThirdPartPayMgr::getInstance()->callPayEndCallback(kPAYEND_CANCEL, "");
+        ThirdPartPayMgr::freeInstance();
+    });
+}

@@ -1,0 +1,106 @@
+#include "payment/screens/PurchaseViewCtrl.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LayoutConstraint.h"
+
+#include <optional>
+#include <vector>
+
+std::string PurchaseViewCtrl::frameNibName() {
+    return systemVersion() >= 7 ? "PurchaseViewCtrl-7" : "PurchaseViewCtrl";
+}
+
+std::shared_ptr<PurchaseViewCtrl> PurchaseViewCtrl::getInstance() {
+    return instanceOf<PurchaseViewCtrl>();
+}
+
+bool PurchaseViewCtrl::freeInstance() { return freeInstanceOf<PurchaseViewCtrl>(); }
+
+namespace {
+
+enum Edges { kStretchH = 1, kStretchV = 2, kTrailingH = 4 };
+
+// Keeps a nib view's distances to its superview's edges as they are in the nib, so the phone
+// layout also fills a pad's screen.
+void pin(const std::shared_ptr<ui::View>& view, int edges) {
+    auto parent = view ? view->superview() : nullptr;
+    if (!parent) return;
+    const ui::Rect f = view->frame();
+    const ui::Rect b = parent->bounds();
+    std::vector<ui::LayoutConstraint> constraints;
+    using Axis = ui::LayoutConstraint::Axis;
+    if (edges & kStretchH) constraints.push_back({view, Axis::Horizontal, f.minX(), b.width() - f.maxX()});
+    if (edges & kTrailingH) constraints.push_back({view, Axis::Horizontal, std::nullopt, b.width() - f.maxX()});
+    if (edges & kStretchV) constraints.push_back({view, Axis::Vertical, f.minY(), b.height() - f.maxY()});
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    parent->addConstraints(constraints);
+}
+
+}  // namespace
+
+void PurchaseViewCtrl::fitFrameToScreen() {
+    pin(topBanner, kStretchH);
+    pin(topBannerBg, kStretchH);
+    pin(labelTitle, kStretchH);
+    pin(btnClose, kTrailingH);
+    pin(view()->viewWithIdentifier("btnTel"), kTrailingH);
+    pin(leftContainer, kStretchV);
+    pin(leftListBg, kStretchV);
+    pin(leftTitle, kStretchV);
+    pin(rightContainer, kStretchH | kStretchV);
+    pin(webView, kStretchH | kStretchV);
+}
+
+void PurchaseViewCtrl::viewDidLoad() {
+    // Measured against the nib's own size, before the landscape frame replaces it.
+    fitFrameToScreen();
+    OrientationViewCtrl::viewDidLoad();
+    if (topBannerBg) topBannerBg->setBackgroundPatternImage(ui::Image::named("nav_bar.png"));
+    if (leftListBg) {
+        if (auto image = ui::Image::named("list_bg.png"))
+            leftListBg->setImage(image->resizableImage({20, 20, 20, 20}));
+    }
+    if (labelTitle) labelTitle->setText("游戏支付");
+}
+
+void PurchaseViewCtrl::backBtnClicked(const ui::Button::Sender&) { back(); }
+
+void PurchaseViewCtrl::closeBtnClicked(const ui::Button::Sender&) { close(); }
+
+void PurchaseViewCtrl::telCall(const ui::Button::Sender&) {
+    std::string number = foundation::Settings::instance().string("customerServicePhone");
+    if (number.empty()) {
+        foundation::Log::line("telCall: no customer-service phone number is configured");
+        return;
+    }
+    std::string url = "telprompt://" + number;
+    auto& app = ui::Application::shared();
+    if (app.canOpenURL(url)) app.openURL(url);
+}
+
+void PurchaseViewCtrl::releaseOutlets() {
+    topBanner.reset();
+    leftContainer.reset();
+    leftTitle.reset();
+    rightContainer.reset();
+    topBannerBg.reset();
+    leftListBg.reset();
+    leftListIcon.reset();
+    labelTitle.reset();
+    btnBack.reset();
+    btnClose.reset();
+    webView.reset();
+}
+
+void PurchaseViewCtrl::viewDidUnload() {
+    releaseOutlets();
+    OrientationViewCtrl::viewDidUnload();
+}
+
+void PurchaseViewCtrl::didReceiveMemoryWarning() {
+    releaseOutlets();
+    OrientationViewCtrl::didReceiveMemoryWarning();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Stands for the phone's touch screen, sensors and system events: the event source of this
+// platform and the driver of the end-to-end tests. Leaves out multi-touch, gestures and real
+// keyboards; taps go through real hit testing so covering views block them.
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+class View;
+class Window;
+}  // namespace ui
+
+namespace sim {
+
+struct CommandResult {
+    bool ok = true;
+    std::string message;  // what happened, or why it failed
+    explicit operator bool() const { return ok; }
+    static CommandResult success(std::string message = "") { return {true, std::move(message)}; }
+    static CommandResult failure(std::string message) { return {false, std::move(message)}; }
+};
+
+class Simulator {
+public:
+    using EvalHook = std::function<std::string(const std::string& script)>;
+
+    // Taps a view by identifier: a hit test at its centre must reach it or one of its
+    // subviews; the tap then goes to the hit view and up its superviews until one takes it.
+    CommandResult tap(const std::string& identifier);
+    CommandResult pick(const std::string& tableIdentifier, int row);
+    CommandResult type(const std::string& fieldIdentifier, const std::string& text);
+    CommandResult pressReturn(const std::string& fieldIdentifier);
+    CommandResult shake();
+    CommandResult openURL(const std::string& url);
+    CommandResult background();
+    CommandResult foreground();
+    CommandResult resignActive();
+    CommandResult becomeActive();
+    CommandResult memoryWarning();
+    // "portrait", "upside-down", "landscape-right", "landscape-left" or the number 1 to 4.
+    CommandResult rotate(const std::string& orientation);
+    // Runs the main run loop for that long: virtual time on a manual clock.
+    CommandResult wait(double seconds);
+    CommandResult screenshot(const std::string& path);
+    // The view tree of every window, one view a line, indented by depth.
+    std::string dump();
+    // Whether some visible view shows a text that contains `text`.
+    CommandResult expectText(const std::string& text);
+    CommandResult expectNoText(const std::string& text);
+    CommandResult eval(const std::string& script);
+    void setEvalHook(EvalHook hook) { evalHook_ = std::move(hook); }
+
+    // A relative screenshot path is taken from this folder (default: the working directory).
+    void setOutputDirectory(std::string dir) { outputDirectory_ = std::move(dir); }
+
+    // One command line of the scenario language (see tests/scenarios/README.md). Blank lines
+    // and "#" comments succeed and do nothing.
+    CommandResult execute(const std::string& line);
+    // Runs every line; the first failure stops it with "<file>:<line>: <reason>".
+    CommandResult runScript(const std::string& text, const std::string& fileName);
+    CommandResult runFile(const std::string& path);
+    // Commands from a stream (stdin), one answer a line; goes on after errors until "quit".
+    // Answers the number of failed commands.
+    int runInteractive(std::istream& in, std::ostream& out);
+
+    // The front-most visible view with that identifier in any window.
+    std::shared_ptr<ui::View> findView(const std::string& identifier);
+
+private:
+    CommandResult reachable(const std::shared_ptr<ui::View>& target, const std::string& what);
+    void settle();
+
+    EvalHook evalHook_;
+    std::string outputDirectory_;
+};
+
+}  // namespace sim

@@ -1,0 +1,222 @@
+#include "platform/ui/Application.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace {
+
+std::unique_ptr<Application>& instance() {
+    static std::unique_ptr<Application> app;
+    return app;
+}
+
+std::string schemeOf(const std::string& url) {
+    auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return "";
+    std::string scheme = url.substr(0, colon);
+    for (char& ch : scheme) {
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '+' && ch != '-' && ch != '.') {
+            return "";
+        }
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    return scheme;
+}
+
+// Every controller that shows or is kept by a shown one: roots, presented and navigation stacks.
+void collectControllers(const std::shared_ptr<ViewController>& c,
+                        std::vector<std::shared_ptr<ViewController>>& out) {
+    if (!c || std::find(out.begin(), out.end(), c) != out.end()) return;
+    out.push_back(c);
+    if (auto nav = std::dynamic_pointer_cast<NavigationController>(c)) {
+        for (auto& child : nav->viewControllers()) collectControllers(child, out);
+    }
+    collectControllers(c->presentedViewController(), out);
+}
+
+void post(const char* name) {
+    foundation::NotificationCenter::defaultCenter().post(name, &Application::shared());
+}
+
+}  // namespace
+
+Application& Application::shared() {
+    auto& app = instance();
+    if (!app) app.reset(new Application());
+    return *app;
+}
+
+bool Application::exists() { return instance() != nullptr; }
+
+void Application::reset() {
+    instance().reset();
+    Responder::clearFirstResponder();
+    Screen::main().reset();
+    Device::current().reset();
+}
+
+std::vector<std::shared_ptr<Window>> Application::windows() const {
+    std::vector<std::shared_ptr<Window>> out;
+    for (auto& w : windows_) {
+        if (auto window = w.lock()) out.push_back(window);
+    }
+    return out;
+}
+
+void Application::addWindow(const std::shared_ptr<Window>& window) {
+    windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
+                                  [](auto& w) { return w.expired(); }),
+                   windows_.end());
+    for (auto& w : windows_) {
+        if (w.lock() == window) return;
+    }
+    windows_.push_back(window);
+}
+
+void Application::setStatusBarHidden(bool hidden, bool) { statusBarHidden_ = hidden; }
+
+void Application::setStatusBarStyle(StatusBarStyle style, bool) { statusBarStyle_ = style; }
+
+void Application::setStatusBarStyle(int style, bool animated) {
+    setStatusBarStyle(style == 1 ? StatusBarStyle::LightContent : StatusBarStyle::Default, animated);
+}
+
+void Application::updateStatusBarAppearance() {
+    if (!controllerStatusBar_) return;
+    auto window = keyWindow();
+    if (!window) return;
+    auto top = window->topViewController();
+    if (!top) return;
+    statusBarHidden_ = top->prefersStatusBarHidden();
+    statusBarStyle_ = top->preferredStatusBarStyle();
+}
+
+void Application::addOpenableScheme(const std::string& scheme) {
+    std::string lower = scheme;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    openableSchemes_.insert(lower);
+}
+
+bool Application::canOpenURL(const std::string& url) const {
+    std::string scheme = schemeOf(url);
+    return !scheme.empty() && openableSchemes_.count(scheme) > 0;
+}
+
+bool Application::openURL(const std::string& url) {
+    if (!canOpenURL(url)) return false;
+    openedURLs_.push_back(url);
+    return true;
+}
+
+bool Application::finishLaunching(const foundation::ValueDict& options) {
+    bool answer = delegate_ ? delegate_->didFinishLaunchingWithOptions(*this, options) : true;
+    post("UIApplicationDidFinishLaunchingNotification");
+    becomeActive();
+    return answer;
+}
+
+void Application::resignActive() {
+    if (state_ != ApplicationState::Active) return;
+    state_ = ApplicationState::Inactive;
+    if (delegate_) delegate_->willResignActive(*this);
+    post("UIApplicationWillResignActiveNotification");
+}
+
+void Application::becomeActive() {
+    if (state_ == ApplicationState::Active) return;
+    if (state_ == ApplicationState::Background) enterForeground();
+    state_ = ApplicationState::Active;
+    if (delegate_) delegate_->didBecomeActive(*this);
+    post("UIApplicationDidBecomeActiveNotification");
+}
+
+void Application::enterBackground() {
+    if (state_ == ApplicationState::Background) return;
+    resignActive();
+    state_ = ApplicationState::Background;
+    if (delegate_) delegate_->didEnterBackground(*this);
+    post("UIApplicationDidEnterBackgroundNotification");
+}
+
+void Application::enterForeground() {
+    if (state_ != ApplicationState::Background) return;
+    state_ = ApplicationState::Inactive;
+    if (delegate_) delegate_->willEnterForeground(*this);
+    post("UIApplicationWillEnterForegroundNotification");
+}
+
+void Application::receiveMemoryWarning() {
+    if (delegate_) delegate_->didReceiveMemoryWarning(*this);
+    post("UIApplicationDidReceiveMemoryWarningNotification");
+    std::vector<std::shared_ptr<ViewController>> controllers;
+    for (auto& window : windows()) collectControllers(window->rootViewController(), controllers);
+    for (auto& c : controllers) c->didReceiveMemoryWarning();
+}
+
+void Application::terminate() {
+    if (delegate_) delegate_->willTerminate(*this);
+    post("UIApplicationWillTerminateNotification");
+}
+
+bool Application::deliverOpenURL(const std::string& url, const std::string& sourceApplication,
+                                 const foundation::Value& annotation) {
+    if (!delegate_) return false;
+    if (auto answer = delegate_->openURL(*this, url, sourceApplication, annotation)) return *answer;
+    if (auto answer = delegate_->handleOpenURL(*this, url)) return *answer;
+    return false;
+}
+
+int Application::supportedInterfaceOrientationsForWindow(Window* window) {
+    if (delegate_) {
+        if (auto answer = delegate_->supportedInterfaceOrientationsForWindow(*this, window)) {
+            return *answer;
+        }
+    }
+    if (Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad) {
+        return kOrientationMaskAll;
+    }
+    return kOrientationMaskAllButUpsideDown;
+}
+
+bool Application::rotate(InterfaceOrientation orientation) {
+    int bit = 1 << static_cast<int>(orientation);
+    if (orientation == InterfaceOrientation::Unknown) return false;
+    auto window = keyWindow();
+    std::shared_ptr<ViewController> top = window ? window->topViewController() : nullptr;
+    bool allowed;
+    if (Device::current().systemVersionNumber() >= 6.0) {
+        allowed = (supportedInterfaceOrientationsForWindow(window.get()) & bit) != 0;
+        if (top) allowed = allowed && top->shouldAutorotate() &&
+                           (top->supportedInterfaceOrientations() & bit) != 0;
+    } else {
+        allowed = !top || top->shouldAutorotateToInterfaceOrientation(orientation);
+    }
+    Device::current().setOrientation(orientation);
+    if (!allowed || orientation == orientation_) return false;
+    InterfaceOrientation from = orientation_;
+    std::vector<std::shared_ptr<ViewController>> controllers;
+    if (window) collectControllers(window->rootViewController(), controllers);
+    for (auto& c : controllers) c->willRotateToInterfaceOrientation(orientation);
+    orientation_ = orientation;
+    for (auto& c : controllers) c->didRotateFromInterfaceOrientation(from);
+    return true;
+}
+
+bool Application::sendMotion(MotionType motion) {
+    auto responder = Responder::currentFirstResponder();
+    if (!responder) return false;
+    responder->motionBegan(motion);
+    responder->motionEnded(motion);
+    return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,44 @@
+#pragma once
+// Stands for the platform's responder: first-responder status and motion events passed up the
+// responder chain; leaves out touch-event methods, input views and the edit menu.
+
+#include <memory>
+#include <string>
+
+namespace ui {
+
+enum class MotionType { None, Shake };
+
+class Responder : public std::enable_shared_from_this<Responder> {
+public:
+    virtual ~Responder() = default;
+
+    // The class name nibs and tree dumps use; each subclass answers its own.
+    virtual std::string className() const { return "Responder"; }
+    // Called on every object of a nib once all of its connections are made.
+    virtual void awakeFromNib() {}
+
+    // The next object up the chain: a view's controller or superview, a controller's view's
+    // superview (or its presenter); none at the top.
+    virtual std::shared_ptr<Responder> nextResponder() const { return nullptr; }
+
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool canResignFirstResponder() const { return true; }
+    // Takes first-responder status from the current holder; answers whether it did.
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+    static std::shared_ptr<Responder> currentFirstResponder();
+    // Drops the first responder without telling it (a reset between tests).
+    static void clearFirstResponder();
+
+    // Default: passed on to the next responder, as the platform does.
+    virtual void motionBegan(MotionType motion);
+    virtual void motionEnded(MotionType motion);
+
+    // Called when this object gains or loses first-responder status (keyboard hooks).
+    virtual void didBecomeFirstResponder() {}
+    virtual void didResignFirstResponder() {}
+};
+
+}  // namespace ui

@@ -1,0 +1,54 @@
+#include "platform/ui/Window.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+
+Window::Window(const Rect& frame) : View(frame) { setHidden(true); }
+
+std::shared_ptr<Window> Window::create(const Rect& frame) {
+    auto window = std::make_shared<Window>(frame);
+    Application::shared().addWindow(window);
+    return window;
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    if (controller == root_) return;
+    bool visible = !isHidden();
+    auto old = root_;
+    if (old) {
+        if (visible) old->beginAppearanceTransition(false, false);
+        if (old->isViewLoaded()) old->view()->removeFromSuperview();
+        if (visible) old->endAppearanceTransition();
+    }
+    root_ = std::move(controller);
+    if (!root_) return;
+    if (visible) root_->beginAppearanceTransition(true, false);
+    auto view = root_->view();
+    view->setFrame(bounds());
+    insertSubview(view, 0);
+    if (visible) root_->endAppearanceTransition();
+}
+
+void Window::makeKeyAndVisible() {
+    bool wasHidden = isHidden();
+    Application::shared().addWindow(std::static_pointer_cast<Window>(self()));
+    Application::shared().setKeyWindow(std::static_pointer_cast<Window>(self()));
+    if (!wasHidden) return;
+    if (root_) root_->beginAppearanceTransition(true, false);
+    setHidden(false);
+    if (root_) root_->endAppearanceTransition();
+}
+
+bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
+
+std::shared_ptr<ViewController> Window::topViewController() const {
+    auto top = root_;
+    while (top && top->presentedViewController()) top = top->presentedViewController();
+    return top;
+}
+
+std::shared_ptr<Responder> Window::nextResponder() const { return nullptr; }
+
+}  // namespace ui

@@ -1,0 +1,39 @@
+#pragma once
+// Stands for the platform's window: the root of a view tree with a root view controller and
+// key status; leaves out window levels, screens other than the main one and rotation
+// transforms.
+
+#include <memory>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class ViewController;
+
+class Window : public View {
+public:
+    explicit Window(const Rect& frame);
+    // Makes a window and registers it with the application (windows start hidden).
+    static std::shared_ptr<Window> create(const Rect& frame);
+
+    std::string className() const override { return "Window"; }
+
+    std::shared_ptr<ViewController> rootViewController() const { return root_; }
+    // The controller's view fills the window; when the window is visible the old root
+    // disappears and the new one appears.
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+
+    void makeKeyAndVisible();
+    bool isKeyWindow() const;
+
+    // The controller on top: the root's last presented controller, or the root.
+    std::shared_ptr<ViewController> topViewController() const;
+
+    std::shared_ptr<Responder> nextResponder() const override;
+
+private:
+    std::shared_ptr<ViewController> root_;
+};
+
+}  // namespace ui

@@ -1,0 +1,272 @@
+#include <gmock/gmock.h>
+
+#include "tests/payment_core/PaymentCoreFixture.h"
+
+using foundation::Value;
+using paytest::kOrderFailed;
+using paytest::PaymentCoreTest;
+using testsupport::PaymentServerPeer;
+
+class OrderRequestTest : public PaymentCoreTest {
+protected:
+    void SetUp() override {
+        PaymentCoreTest::SetUp();
+        storePeerPrefix();
+        centre = presentCentre();
+    }
+
+    // Runs one request of `type` with the given bag; answers the core.
+    std::shared_ptr<ThirdPartPayMgr> request(int type, PayBag b) {
+        auto core = ThirdPartPayMgr::getInstance();
+        core->payWithParam(b, type);
+        return core;
+    }
+
+    std::shared_ptr<ui::NavigationController> centre;
+};
+
+TEST_F(OrderRequestTest, TheRequestIsAPlainFormPostToTheOrderPath) {
+    request(1, bag(centre));
+    auto sent = peer.lastOrderRequest();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->method, "POST");
+    EXPECT_EQ(sent->path, PaymentServerPeer::kOrderPath);
+    EXPECT_EQ(sent->header("Content-Type"), "application/x-www-form-urlencoded");
+}
+
+TEST_F(OrderRequestTest, TheBodyPerPayTypeWithAndWithoutExtraParameters) {
+    struct Case {
+        int type;
+        Value price;
+        Value cardType;  // absent: not in the bag
+        std::string extra;
+        std::string body;
+    };
+    const Case cases[] = {
+        {1, Value("6"), Value(), "", "userid=u1&paymoney=6&channelid=6&detailid=0"},
+        {2, Value("6.00"), Value(), "", "userid=u1&paymoney=6.00&channelid=5&detailid=0"},
+        {3, Value("6"), Value(), "a=1&b=2", "userid=u1&paymoney=6&channelid=4&detailid=0&a=1&b=2"},
+        {4, Value("6"), Value(), "x=中文 y",
+         "userid=u1&paymoney=6&channelid=3&detailid=0&x=中文 y"},
+        {5, Value(30), Value(3), "", "userid=u1&paymoney=30&channelid=2&detailid=3"},
+        {6, Value(50), Value(4), "", "userid=u1&paymoney=50&channelid=2&detailid=4"},
+        {6, Value(50.0), Value("16"), "k=v", "userid=u1&paymoney=50&channelid=2&detailid=16&k=v"},
+        {7, Value("6"), Value(), "", "userid=u1&paymoney=6&channelid=7&detailid=0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        peer.clearRequests();
+        auto b = bag(centre, "", c.extra);
+        (*b)[kPARAM_PRICE] = c.price;
+        if (!c.cardType.isAbsent()) (*b)[kPARAM_CHANNEL] = c.cardType;
+        request(c.type, b);
+        auto sent = peer.orderRequests();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].body, c.body);
+        CustomAlert::removeAlert();
+    }
+}
+
+TEST_F(OrderRequestTest, RepliesAcceptedAndRefused) {
+    const std::string card = R"({"status":"success","orderid":"o9"})";
+    struct Case {
+        const char* name;
+        int type;
+        std::string body;
+        int status;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"bom and text before the object", 5, "\xEF\xBB\xBFnotice: ok\n" + card, 200, true},
+        {"trailing white space", 6, card + " \r\n\t\n", 200, true},
+        {"card reply without data", 6, card, 200, true},
+        {"server error status with a good body", 5, card, 500, true},
+        {"wallet", 1, PaymentServerPeer::successReply(1), 200, true},
+        {"wallet without notifyurl", 1,
+         R"({"status":"success","orderid":"o1","data":{"other":"x"}})", 200, false},
+        {"wallet with empty notifyurl", 1,
+         R"({"status":"success","orderid":"o1","data":{"notifyurl":""}})", 200, false},
+        {"messenger with numeric timestamp", 2,
+         R"({"status":"success","orderid":"o2","data":{"prepayid":"p","noncestr":"n",)"
+         R"("timestamp":1400000000,"package":"k","partnerid":"q","sign":"s"}})",
+         200, true},
+        {"messenger without timestamp", 2,
+         R"({"status":"success","orderid":"o2","data":{"prepayid":"p","noncestr":"n",)"
+         R"("package":"k","partnerid":"q","sign":"s"}})",
+         200, false},
+        {"messenger with null timestamp", 2,
+         R"({"status":"success","orderid":"o2","data":{"prepayid":"p","noncestr":"n",)"
+         R"("timestamp":null,"package":"k","partnerid":"q","sign":"s"}})",
+         200, false},
+        {"messenger without sign", 2,
+         R"({"status":"success","orderid":"o2","data":{"prepayid":"p","noncestr":"n",)"
+         R"("timestamp":"1","package":"k","partnerid":"q"}})",
+         200, false},
+        {"bank card", 3, PaymentServerPeer::successReply(3), 200, true},
+        {"bank card with numeric tn", 3, R"({"status":"success","orderid":"o","data":{"tn":5}})",
+         200, false},
+        {"capital SUCCESS", 5, R"({"status":"SUCCESS","orderid":"o9"})", 200, false},
+        {"numeric orderid", 5, R"({"status":"success","orderid":123})", 200, false},
+        {"empty orderid", 5, R"({"status":"success","orderid":""})", 200, false},
+        {"web without data", 4, R"({"status":"success","orderid":"o4"})", 200, false},
+        {"web with data as a list", 7, R"({"status":"success","orderid":"o7","data":[]})", 200,
+         false},
+        {"not json", 5, "<html>busy</html>", 200, false},
+        {"broken json", 5, R"({"status":"success","orderid":)", 200, false},
+        {"a list", 5, R"([{"status":"success","orderid":"o"}])", 200, false},
+        {"empty body", 5, "", 200, false},
+        {"white space only", 5, " \n ", 200, false},
+        {"invalid utf-8", 5, "{\"status\":\"success\",\"orderid\":\"o\xff\"}", 200, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.setOrderReply(c.body, c.status);
+        auto b = bag(centre);
+        auto core = request(c.type, b);
+        if (c.accepted) {
+            ASSERT_NE(core->paramPay(), nullptr);
+            EXPECT_NE(core->paramPay(), b);
+            EXPECT_EQ(alertMessage(), "");
+        } else {
+            EXPECT_EQ(core->paramPay(), nullptr);
+            EXPECT_EQ(alertMessage(), kOrderFailed);
+        }
+        EXPECT_EQ(root->presentedViewController(), centre);  // the centre stays open
+        CustomAlert::removeAlert();
+        ThirdPartPayMgr::freeInstance();
+    }
+}
+
+TEST_F(OrderRequestTest, AcceptedOrdersAddTheEntriesOfTheirPayType) {
+    const std::string stamped =
+        R"({"status":"success","orderid":"o2","data":{"prepayid":"wx1","noncestr":"n1",)"
+        R"("timestamp":1400000000,"package":"Sign=WXPay","partnerid":"p1","sign":"s1"}})";
+    struct Case {
+        int type;
+        std::string reply;
+        std::map<std::string, Value> added;
+    };
+    const Value nav = controllerValue(centre);
+    const Case cases[] = {
+        {1,
+         PaymentServerPeer::successReply(1, "o1"),
+         {{kPARAM_ORDERID, "o1"}, {kPARAM_NOTIURL, "http://notify.example/n"}}},
+        {2,
+         stamped,
+         {{kPARAM_ORDERID, "o2"},
+          {kPARAM_PREPAYID, "wx1"},
+          {kPARAM_NONCESTR, "n1"},
+          {kPARAM_TIMESTAMP, "1400000000"},
+          {kPARAM_PACKAGE, "Sign=WXPay"},
+          {kPARAM_PARTNERID, "p1"},
+          {kPARAM_SIGN, "s1"}}},
+        {3,
+         PaymentServerPeer::successReply(3, "o3"),
+         {{kPARAM_ORDERID, "o3"}, {kPARAM_UNIONPAYTN, "201401010000"}}},
+        {5, PaymentServerPeer::successReply(5, "o5"), {{kPARAM_ORDERID, "o5"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        peer.setOrderReply(c.reply);
+        auto b = bag(centre);
+        const auto before = *b;
+        auto core = request(c.type, b);
+        auto pay = core->paramPay();
+        ASSERT_NE(pay, nullptr);
+        EXPECT_EQ(*b, before);  // the screen's bag is left as it was
+        EXPECT_EQ((*pay)[kPARAM_PRODUCTNAME], Value("银两"));
+        EXPECT_EQ((*pay)[kPARAM_PRODUCTDES], Value("6 银两"));
+        EXPECT_EQ((*pay)[kPARAM_PRICE], Value("6"));
+        EXPECT_EQ((*pay)[kPARAM_USERID], Value("u1"));
+        EXPECT_EQ((*pay)[kPARAM_PAYTYPES], before.at(kPARAM_PAYTYPES));
+        EXPECT_EQ(controllerFromValue((*pay)[kPARAM_VIEWCTRL]), centre);
+        for (const auto& [key, value] : c.added) EXPECT_EQ((*pay)[key], value) << key;
+        EXPECT_EQ(core->paramInfo(), b);  // the very bag, not a copy
+    }
+}
+
+TEST_F(OrderRequestTest, AGameCardOrderDescribesTheChosenAmount) {
+    peer.setOrderReply(PaymentServerPeer::successReply(6, "g1"));
+    auto b = bag(centre);
+    (*b)[kPARAM_PRICE] = Value(50);
+    (*b)[kPARAM_CHANNEL] = Value(4);
+    (*b)[kPARAM_CARDNUM] = Value("1234");
+    (*b)[kPARAM_CARDPASS] = Value("9876");
+    auto core = request(6, b);
+    ASSERT_NE(core->paramPay(), nullptr);
+    auto& pay = *core->paramPay();
+    EXPECT_EQ(pay[kPARAM_PRODUCTDES], Value("50 银两"));
+    EXPECT_EQ(pay[kPARAM_CHANNEL], Value(4));
+    EXPECT_EQ(pay[kPARAM_CARDNUM], Value("1234"));
+    EXPECT_EQ(pay[kPARAM_CARDPASS], Value("9876"));
+    EXPECT_EQ(peer.lastOrderRequest()->body, "userid=u1&paymoney=50&channelid=2&detailid=4");
+}
+
+TEST_F(OrderRequestTest, TheReplyIsLoggedAsReceivedAndParseErrorsAreLogged) {
+    peer.setOrderReply("  not json at all \n");
+    request(5, bag(centre));
+    EXPECT_TRUE(foundation::Log::contains("\nfunction: ThirdPartPayMgr::requestOrder\nline: "));
+    EXPECT_TRUE(foundation::Log::contains("\nresponse json: \n  not json at all \n"));
+    EXPECT_TRUE(foundation::Log::contains("\nerror: "));
+    EXPECT_EQ(alertMessage(), kOrderFailed);
+}
+
+TEST_F(OrderRequestTest, AFailedRequestKeepsTheEarlierOrderAndTheNextReplacesIt) {
+    peer.setOrderReply(PaymentServerPeer::successReply(5, "first"));
+    auto core = request(5, bag(centre));
+    ASSERT_NE(core->paramPay(), nullptr);
+    auto first = core->paramPay();
+
+    peer.setOrderReply(R"({"status":"fail"})");
+    auto second = bag(centre);
+    request(6, second);
+    EXPECT_EQ(core->paramPay(), first);
+    EXPECT_EQ(core->paramInfo(), second);
+    EXPECT_EQ(core->type(), 6);
+    EXPECT_EQ(alertMessage(), kOrderFailed);
+    CustomAlert::removeAlert();
+
+    peer.setOrderReply(PaymentServerPeer::successReply(1, "third"));
+    auto third = bag(centre);
+    request(1, third);
+    EXPECT_EQ(core->type(), 1);
+    EXPECT_EQ(core->paytype(), 6);
+    EXPECT_EQ(core->paramInfo(), third);
+    ASSERT_NE(core->paramPay(), nullptr);
+    EXPECT_EQ((*core->paramPay())[kPARAM_ORDERID], Value("third"));
+}
+
+TEST_F(OrderRequestTest, APayTypeOutsideTheTableEndsSilentlyAfterAValidReply) {
+    peer.setOrderReply(PaymentServerPeer::successReply(5));
+    auto core = request(8, bag(centre));
+    EXPECT_EQ(peer.orderRequests().size(), 1u);
+    EXPECT_EQ(peer.lastOrderRequest()->body, "userid=u1&paymoney=6&channelid=0&detailid=0");
+    EXPECT_EQ(core->paramPay(), nullptr);
+    EXPECT_EQ(CustomAlert::current(), nullptr);
+}
+
+TEST_F(OrderRequestTest, NoServerEndsInTheFailureAlert) {
+    peer.stop();
+    auto core = request(5, bag(centre));
+    EXPECT_EQ(core->paramPay(), nullptr);
+    EXPECT_EQ(alertMessage(), kOrderFailed);
+    EXPECT_TRUE(foundation::Log::contains("\nerror: "));
+}
+
+TEST_F(OrderRequestTest, NoStoredPrefixSendsNothingAndFails) {
+    foundation::UserDefaults::standard().removeObject("kORDERURL_PREFIX");
+    auto core = request(5, bag(centre));
+    EXPECT_TRUE(peer.orderRequests().empty());
+    EXPECT_EQ(alertMessage(), kOrderFailed);
+}
+
+// Real waiting is the point here: the time-out is shortened for the test.
+TEST_F(OrderRequestTest, AServerThatNeverAnswersTimesOut) {
+    EXPECT_DOUBLE_EQ(ThirdPartPayMgr::orderTimeout(), 10.0);
+    ThirdPartPayMgr::setOrderTimeoutForTesting(0.3);
+    peer.setNeverAnswer(true);
+    auto core = request(5, bag(centre));
+    EXPECT_EQ(core->paramPay(), nullptr);
+    EXPECT_EQ(alertMessage(), kOrderFailed);
+    EXPECT_EQ(peer.orderRequests().size(), 1u);
+}

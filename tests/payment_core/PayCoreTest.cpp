@@ -1,0 +1,208 @@
+#include <gmock/gmock.h>
+
+#include "payment/screens/PurchaseStartCtrl.h"
+#include "payment/screens/PurchaseWeb.h"
+#include "tests/payment_core/PaymentCoreFixture.h"
+
+using foundation::Value;
+using paytest::PaymentCoreTest;
+
+namespace {
+const std::string kSuccessText = "支付成功。若游戏币未及时到账，请稍候重新登入银行查看。";
+const std::string kClosedText =
+    "支付操作已结束。若您支付成功而游戏币未及时到账，请稍候重新登入银行查看。";
+}  // namespace
+
+TEST(PayCoreTypes, SetTypeMapsPayTypesToServerChannelIds) {
+    auto core = std::make_shared<ThirdPartPayMgr>();
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 6}, {2, 5}, {3, 4}, {4, 3},
+                                         {5, 2}, {6, 2}, {7, 7}, {8, 0}, {-1, 0}};
+    for (auto [type, channel] : cases) {
+        core->setType(type);
+        EXPECT_EQ(core->type(), type);
+        EXPECT_EQ(core->paytype(), channel) << "pay type " << type;
+    }
+}
+
+class PayCoreTest : public PaymentCoreTest {
+protected:
+    struct Journal {
+        std::vector<std::pair<int, std::string>> calls;
+        bool dismissedAtCall = false;
+        std::string toastAtCall;
+        bool coreAliveAtCall = false;
+    };
+
+    // Registers a pay-end callback that notes what the world looked like when it ran.
+    void watchPayEnd(Journal& journal) {
+        ThirdPartPayMgr::setPayEndCallback([this, &journal](int code, const std::string& msg) {
+            journal.calls.emplace_back(code, msg);
+            journal.dismissedAtCall = root->presentedViewController() == nullptr;
+            journal.toastAtCall = toastText();
+            journal.coreAliveAtCall = ThirdPartPayMgr::hasInstance();
+        });
+    }
+};
+
+TEST_F(PayCoreTest, EndingCodesDismissThenToastThenCallBackThenRelease) {
+    struct Case {
+        int code;
+        std::string msg;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {kPAYEND_SUCCESS, "", kSuccessText},
+        {kPAYEND_CLOSED, "", kClosedText},
+        {kPAYEND_SUCCESS, "到账了", "到账了"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto centre = presentCentre();
+        Journal journal;
+        watchPayEnd(journal);
+        auto core = ThirdPartPayMgr::getInstance();
+        core->setParamInfo(bag(centre));
+        auto web = PurchaseWeb::getInstance();
+
+        core->payEnd("o1", c.code, c.msg);
+        // Nothing before the dismissal animation has ended.
+        EXPECT_TRUE(journal.calls.empty());
+        EXPECT_EQ(toastText(), "");
+        EXPECT_TRUE(ThirdPartPayMgr::hasInstance());
+        core.reset();
+
+        advance(1.0);
+        ASSERT_EQ(journal.calls.size(), 1u);
+        EXPECT_EQ(journal.calls[0], std::make_pair(c.code, c.shown));
+        EXPECT_TRUE(journal.dismissedAtCall);
+        EXPECT_EQ(journal.toastAtCall, c.shown);
+        EXPECT_TRUE(journal.coreAliveAtCall);
+        EXPECT_FALSE(ThirdPartPayMgr::hasInstance());
+        EXPECT_NE(PurchaseWeb::getInstance(), web);  // screen singletons released too
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        ui::Toast::dismissCurrent();
+    }
+}
+
+TEST_F(PayCoreTest, OtherCodesLeaveTheCentreOpen) {
+    struct Case {
+        int code;
+        std::string msg;
+        std::string alert;
+        std::string toast;
+    };
+    const Case cases[] = {
+        {kPAYEND_ERROR, "", "支付出错。", ""},
+        {kPAYEND_NOT_INSTALLED, "", "请先安装微信。", ""},
+        {kPAYEND_ERROR, "卡号错误", "卡号错误", ""},
+        {kPAYEND_CANCEL, "", "", "用户取消支付。"},
+        {kPAYEND_CANCEL, "已取消", "", "已取消"},
+        {3, "x", "", ""},
+    };
+    auto centre = presentCentre();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Journal journal;
+        watchPayEnd(journal);
+        auto core = ThirdPartPayMgr::getInstance();
+        auto request = bag(centre);
+        core->setParamInfo(request);
+        core->payEnd("", c.code, c.msg);
+        advance(1.0);
+        EXPECT_EQ(alertMessage(), c.alert);
+        EXPECT_EQ(toastText(), c.toast);
+        EXPECT_TRUE(journal.calls.empty());
+        EXPECT_TRUE(ThirdPartPayMgr::hasInstance());
+        EXPECT_EQ(ThirdPartPayMgr::getInstance(), core);
+        EXPECT_EQ(core->paramInfo(), request);
+        EXPECT_EQ(root->presentedViewController(), centre);
+        CustomAlert::removeAlert();
+        ui::Toast::dismissCurrent();
+    }
+}
+
+TEST_F(PayCoreTest, TheErrorAlertGoesIntoTheNavigationControllerOfTheBaggedController) {
+    auto centre = presentCentre();
+    auto inner = centre->viewControllers().front();
+    auto core = ThirdPartPayMgr::getInstance();
+    core->setParamInfo(bag(inner));
+    core->payEnd("", kPAYEND_ERROR, "");
+    auto alert = CustomAlert::current();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isDescendantOf(*centre->view()));
+}
+
+TEST_F(PayCoreTest, AnEndingCodeWithNothingToDismissStillEndsThePayment) {
+    Journal journal;
+    watchPayEnd(journal);
+    ThirdPartPayMgr::getInstance()->payEnd("", kPAYEND_CLOSED, "");
+    ASSERT_EQ(journal.calls.size(), 1u);
+    EXPECT_EQ(journal.calls[0].first, kPAYEND_CLOSED);
+    EXPECT_FALSE(ThirdPartPayMgr::hasInstance());
+}
+
+TEST_F(PayCoreTest, FreeInstanceAnswersNoAndReleasesTheScreensWithOrWithoutACore) {
+    for (bool withCore : {true, false}) {
+        if (withCore) ThirdPartPayMgr::getInstance();
+        auto start = PurchaseStartCtrl::getInstance();
+        auto web = PurchaseWeb::getInstance();
+        EXPECT_FALSE(ThirdPartPayMgr::freeInstance());
+        EXPECT_FALSE(ThirdPartPayMgr::hasInstance());
+        EXPECT_NE(PurchaseStartCtrl::getInstance(), start);
+        EXPECT_NE(PurchaseWeb::getInstance(), web);
+    }
+}
+
+TEST_F(PayCoreTest, ThePayEndCallbackIsReplacedAndRemoved) {
+    std::vector<std::string> seen;
+    auto core = ThirdPartPayMgr::getInstance();
+    core->callPayEndCallback(0, "before any");  // no callbacks yet: nothing
+    core->storePayEndCallback([&](int, const std::string& m) { seen.push_back("a:" + m); });
+    core->storePayEndCallback([&](int, const std::string& m) { seen.push_back("b:" + m); });
+    core->callPayEndCallback(0, "x");
+    core->storePayEndCallback(nullptr);
+    core->callPayEndCallback(0, "y");
+    EXPECT_EQ(seen, std::vector<std::string>{"b:x"});
+}
+
+TEST_F(PayCoreTest, ThePrefixIsStoredWhenNotEmptyAndSurvivesARestart) {
+    EXPECT_FALSE(ThirdPartPayMgr::getDefaultHostPrefix().has_value());
+    ThirdPartPayMgr::setDefaultHostPrefix("");
+    EXPECT_FALSE(ThirdPartPayMgr::getDefaultHostPrefix().has_value());
+    ThirdPartPayMgr::setDefaultHostPrefix("http://pay.example");
+    ThirdPartPayMgr::setDefaultHostPrefix("");
+    EXPECT_EQ(ThirdPartPayMgr::getDefaultHostPrefix(), "http://pay.example");
+    foundation::UserDefaults::standard().reload();
+    EXPECT_EQ(ThirdPartPayMgr::getDefaultHostPrefix(), "http://pay.example");
+    EXPECT_EQ(foundation::UserDefaults::standard().objectForKey("kORDERURL_PREFIX"),
+              Value("http://pay.example"));
+}
+
+TEST_F(PayCoreTest, ReturnUrlsAreRoutedByPlainPrefixWalletFirst) {
+    const std::string bundleId = foundation::Bundle::main().bundleIdentifier();
+    ASSERT_FALSE(bundleId.empty());
+    using Route = ThirdPartPayMgr::UrlRoute;
+    const std::pair<std::string, Route> cases[] = {
+        {bundleId + "://safepay/?memo=ok", Route::Wallet},
+        {"wxabc123://pay/?ret=0", Route::Messenger},
+        {"wxabc123://oauth?code=1", Route::None},
+        {"WXABC123://pay/?ret=0", Route::None},
+        {"http://example.com/" + bundleId + "://safepay", Route::None},
+        {"", Route::None},
+    };
+    for (const auto& [url, route] : cases) {
+        EXPECT_EQ(ThirdPartPayMgr::routeForUrl(url), route) << url;
+    }
+    // A text that starts with both prefixes goes to the wallet.
+    foundation::Settings::instance().set("messengerAppId", Value(bundleId + "://safepay"));
+    EXPECT_EQ(ThirdPartPayMgr::routeForUrl(bundleId + "://safepay://pay"), Route::Wallet);
+}
+
+TEST_F(PayCoreTest, GetRootFollowsTheSystemVersion) {
+    EXPECT_EQ(ThirdPartPayMgr::getRoot(), root);
+    ui::Device::current().setSystemVersion("5.1");
+    // Below 6: the next responder of the first window's first subview.
+    EXPECT_EQ(ThirdPartPayMgr::getRoot(), root);
+    ui::Application::reset();
+    EXPECT_EQ(ThirdPartPayMgr::getRoot(), nullptr);
+}

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/scripting/EngineBindings.h"
+#include "engine/scripting/ScriptEngineManager.h"
+#include "engine/scripting/ScriptingCore.h"
+#include "payment/ThirdPartPayMgr.h"
+#include "payment/purchasesdk.h"
+#include "payment/screens/PurchaseStartCtrl.h"
+#include "payment/screens/PurchaseWeb.h"
+#include "payment/widgets/CustomAlert.h"
+#include "payment/widgets/O_loading_mgr.h"
+#include "payment/widgets/V_loading.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/sim/Simulator.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/Window.h"
+#include "tests/support/PaymentServerPeer.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// Runs a scenario file through the simulator; a "# checkpoint <name>" line hands control to
+// the test, which looks at what the commands cannot see.
+class PaymentScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        foundation::Log::setEcho(false);
+        foundation::Log::clearCapture();
+        clock = std::make_shared<foundation::ManualClock>();
+        loop = std::make_shared<foundation::RunLoop>(clock);
+        foundation::RunLoop::setMain(loop);
+        ui::Application::reset();
+        ASSERT_TRUE(foundation::Bundle::main().load(VELLIMOR_SOURCE_DIR "/Resources"));
+        ASSERT_TRUE(foundation::Settings::instance().load(VELLIMOR_SOURCE_DIR "/Resources/Settings.json"));
+        foundation::Settings::instance().set("defaultHostPrefix", peer.prefix());
+        ASSERT_TRUE(foundation::Sandbox::current().setHome(home.path()));
+        foundation::UserDefaults::standard().reload();
+
+        root = std::make_shared<ui::ViewController>();
+        window = ui::Window::create(ui::Screen::main().bounds());
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+
+        auto* core = cocos2d::ScriptingCore::getInstance();
+        core->addRegisterCallback(cocos2d::registerReflectionBridge);
+        ASSERT_TRUE(core->start());
+        purchasesdk::registerScriptMethods();
+        purchasesdk::setPaymentCallback([this](int code, const std::string& msg) {
+            reports.push_back({code, msg});
+        });
+        simulator.setEvalHook([](const std::string& script) -> std::string {
+            return cocos2d::ScriptingCore::getInstance()->evalString(script) ? "" : "script failed";
+        });
+    }
+
+    void TearDown() override {
+        CustomAlert::removeAlert();
+        O_loading_mgr::shared_mgr().removeAllLoading_main();
+        ThirdPartPayMgr::freeInstance();
+        purchasesdk::setPaymentCallback(nullptr);
+        ui::Toast::dismissCurrent();
+        loop->runFor(foundation::seconds(1));
+        cocos2d::ScriptEngineManager::destroyInstance();
+        cocos2d::ScriptingCore::destroyInstance();
+        cocos2d::Director::destroyInstance();
+        cocos2d::FileUtils::destroyInstance();
+        window.reset();
+        ui::Application::reset();
+    }
+
+    // Runs the file, calling the checkpoint of each "# checkpoint <name>" line on the way.
+    void run(const std::string& name, const std::map<std::string, std::function<void()>>& checkpoints) {
+        std::string path = std::string(VELLIMOR_SOURCE_DIR) + "/tests/scenarios/" + name;
+        std::ifstream in(path);
+        ASSERT_TRUE(in) << path;
+        std::string line, chunk;
+        int lineNo = 0, chunkStart = 1;
+        std::vector<std::string> reached;
+        auto flush = [&] {
+            auto result = simulator.runScript(chunk, name + " (from line " + std::to_string(chunkStart) + ")");
+            chunk.clear();
+            return result;
+        };
+        while (std::getline(in, line)) {
+            ++lineNo;
+            const std::string marker = "# checkpoint ";
+            if (line.rfind(marker, 0) == 0) {
+                auto result = flush();
+                ASSERT_TRUE(result) << result.message;
+                std::string point = line.substr(marker.size());
+                auto it = checkpoints.find(point);
+                ASSERT_NE(it, checkpoints.end()) << "no check for " << point;
+                SCOPED_TRACE(point);
+                it->second();
+                reached.push_back(point);
+                chunkStart = lineNo + 1;
+                if (::testing::Test::HasFatalFailure()) return;
+                continue;
+            }
+            chunk += line + "\n";
+        }
+        auto result = flush();
+        ASSERT_TRUE(result) << result.message;
+        EXPECT_EQ(reached.size(), checkpoints.size()) << "every checkpoint was reached";
+    }
+
+    static bool overlayOn(const std::shared_ptr<ui::View>& view) {
+        if (!view) return false;
+        for (auto& sub : view->subviews())
+            if (std::dynamic_pointer_cast<V_loading>(sub)) return true;
+        return false;
+    }
+
+    testsupport::PaymentServerPeer peer;
+    testsupport::TempDir home;
+    std::shared_ptr<foundation::ManualClock> clock;
+    std::shared_ptr<foundation::RunLoop> loop;
+    std::shared_ptr<ui::ViewController> root;
+    std::shared_ptr<ui::Window> window;
+    sim::Simulator simulator;
+    std::vector<std::pair<int, std::string>> reports;
+};
+
+TEST_F(PaymentScenario, ScriptPaysAndBackCancelsAfterTheDismissal) {
+    run("payment-cancel.scenario",
+        {{"start-screen",
+          [&] {
+              for (const char* shown : {"btnAlipay", "btnWeixin", "btnYibao", "btnRecommend"})
+                  EXPECT_TRUE(simulator.findView(shown)) << shown;
+              for (const char* hidden : {"btnUnion", "btnMo9", "btnMobile", "btnGamecard"})
+                  EXPECT_FALSE(simulator.findView(hidden)) << hidden;
+              EXPECT_TRUE(root->presentedViewController());
+              EXPECT_TRUE(reports.empty());
+          }},
+         {"cancelled", [&] {
+              ASSERT_EQ(reports.size(), 1u);
+              EXPECT_EQ(reports[0], (std::pair<int, std::string>{kPAYEND_CANCEL, ""}));
+              EXPECT_FALSE(ui::Toast::current()) << "no toast on this path";
+              EXPECT_FALSE(root->presentedViewController());
+              EXPECT_FALSE(ThirdPartPayMgr::hasInstance());
+              EXPECT_TRUE(peer.orderRequests().empty());
+          }}});
+}
+
+TEST_F(PaymentScenario, SecondWebChannelShowsThePageAndCloseEndsThePayment) {
+    std::string pageUrl = peer.url("/yeepay/cashier");
+    peer.servePage("/yeepay/cashier", "<html><body><h1>易宝收银台</h1></body></html>");
+    peer.setOrderReply(testsupport::PaymentServerPeer::successReply(7, "Y1001", pageUrl));
+    std::weak_ptr<PurchaseStartCtrl> startScreen;
+    std::weak_ptr<PurchaseWeb> webScreen;
+    run("payment-web-close.scenario",
+        {{"order-sent",
+          [&] {
+              auto order = peer.lastOrderRequest();
+              ASSERT_TRUE(order);
+              EXPECT_NE(order->body.find("channelid=7"), std::string::npos) << order->body;
+              EXPECT_NE(order->body.find("&server=3"), std::string::npos) << order->body;
+              startScreen = PurchaseStartCtrl::getInstance();
+              webScreen = PurchaseWeb::getInstance();
+              EXPECT_EQ(webScreen.lock()->url(), pageUrl);
+          }},
+         {"page-loaded",
+          [&] {
+              auto web = webScreen.lock();
+              ASSERT_TRUE(web);
+              EXPECT_TRUE(foundation::Log::contains(pageUrl + " 5")) << "the navigation showed the overlay";
+              EXPECT_FALSE(overlayOn(web->webView)) << "and the finished load removed it";
+              EXPECT_TRUE(web->navigationController());
+          }},
+         {"closed", [&] {
+              ASSERT_EQ(reports.size(), 1u);
+              EXPECT_EQ(reports[0].first, kPAYEND_CLOSED);
+              EXPECT_EQ(reports[0].second, ThirdPartPayMgr::defaultText(kPAYEND_CLOSED));
+              ASSERT_TRUE(ui::Toast::current());
+              EXPECT_EQ(ui::Toast::current()->text(), ThirdPartPayMgr::defaultText(kPAYEND_CLOSED));
+              EXPECT_FALSE(root->presentedViewController());
+              EXPECT_FALSE(ThirdPartPayMgr::hasInstance());
+              EXPECT_FALSE(startScreen.lock()) << "the start screen was freed";
+              EXPECT_FALSE(webScreen.lock()) << "the web screen was freed";
+          }}});
+}
+
+TEST_F(PaymentScenario, ServerDownShowsTheErrorAlertOverTheOpenCentre) {
+    peer.stop();
+    run("payment-server-down.scenario",
+        {{"alert-shown",
+          [&] {
+              auto alert = CustomAlert::current();
+              ASSERT_TRUE(alert);
+              EXPECT_EQ(alert->type(), CustomAlert::kALERT_ERROR);
+              EXPECT_TRUE(root->presentedViewController()) << "the centre stays open";
+              EXPECT_TRUE(alert->isDescendantOf(*root->presentedViewController()->view()));
+              bool called = false;
+              EXPECT_FALSE(CustomAlert::alertTitle("", "second", 2, nullptr, [&](bool) { called = true; }));
+              EXPECT_EQ(CustomAlert::current(), alert);
+              EXPECT_FALSE(called);
+              EXPECT_TRUE(reports.empty()) << "no pay-end report for -1";
+          }},
+         {"alert-gone", [&] {
+              EXPECT_FALSE(CustomAlert::current());
+              EXPECT_TRUE(root->presentedViewController());
+              EXPECT_TRUE(ThirdPartPayMgr::hasInstance());
+              EXPECT_TRUE(simulator.findView("btnAlipay")) << "the rebuilt panel can be used again";
+          }}});
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "payment/widgets/CustomAlert.h"
+#include "platform/sim/Simulator.h"
+#include "platform/ui/TextLayout.h"
+#include "tests/payment_ui/PayUiFixture.h"
+
+namespace {
+
+class CustomAlertTest : public payuitest::PayUiFixture {
+protected:
+    void SetUp() override {
+        PayUiFixture::SetUp();
+        auto root = showRoot();
+        host = ui::View::create({0, 0, 568, 320});
+        root->view()->addSubview(host);
+    }
+    bool show(const std::string& message, int type = CustomAlert::kALERT_ERROR,
+              CustomAlert::Completion completion = nullptr) {
+        return CustomAlert::alertTitle("", message, type, host, std::move(completion));
+    }
+
+    std::shared_ptr<ui::View> host;
+    sim::Simulator simulator;
+};
+
+TEST_F(CustomAlertTest, OneAlertAtATimeThroughFadeInShownAndFadeOut) {
+    std::vector<bool> answers;
+    ASSERT_TRUE(show("支付出错。", CustomAlert::kALERT_ERROR, [&](bool ok) { answers.push_back(ok); }));
+    auto alert = CustomAlert::current();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->superview(), host);
+    EXPECT_EQ(host->subviews().back(), alert);
+    EXPECT_EQ(alert->alertContainer->alpha(), 1.0) << "the model value is final at once";
+    EXPECT_TRUE(alert->alertContainer->isAnimating());
+
+    bool secondCalled = false;
+    EXPECT_FALSE(show("second", 0, [&](bool) { secondCalled = true; })) << "during the fade-in";
+    advance(0.21);
+    EXPECT_FALSE(alert->alertContainer->isAnimating());
+    EXPECT_FALSE(show("second")) << "while shown";
+    EXPECT_EQ(CustomAlert::current(), alert);
+
+    alert->btnOKClicked(alert->btnOK);
+    EXPECT_EQ(answers, std::vector<bool>{true});
+    EXPECT_EQ(alert->alertContainer->alpha(), 0.0);
+    EXPECT_FALSE(show("second")) << "during the fade-out";
+    advance(0.19);
+    EXPECT_EQ(CustomAlert::current(), alert);
+    advance(0.02);
+    EXPECT_FALSE(CustomAlert::current());
+    EXPECT_FALSE(alert->superview());
+    EXPECT_FALSE(secondCalled);
+    EXPECT_EQ(answers, std::vector<bool>{true});
+
+    EXPECT_TRUE(show("again")) << "after the fade-out has ended";
+}
+
+TEST_F(CustomAlertTest, CompletionGetsOkOrCancelOnceAndCannotOpenAnotherAlert) {
+    std::vector<bool> answers;
+    std::optional<bool> nestedAnswer;
+    ASSERT_TRUE(show("问题", CustomAlert::kALERT_QUESTION, [&](bool ok) {
+        answers.push_back(ok);
+        nestedAnswer = show("nested");
+    }));
+    auto alert = CustomAlert::current();
+    advance(0.2);
+    alert->btnCancelClicked(alert->btnCancel);
+    EXPECT_EQ(answers, std::vector<bool>{false});
+    ASSERT_TRUE(nestedAnswer);
+    EXPECT_FALSE(*nestedAnswer);
+    advance(0.2);
+    EXPECT_FALSE(CustomAlert::current());
+}
+
+TEST_F(CustomAlertTest, TapsReachOkOnlyAfterTheFadeInAndNotTwice) {
+    int calls = 0;
+    ASSERT_TRUE(show("支付出错。", CustomAlert::kALERT_ERROR, [&](bool ok) { calls += ok ? 1 : 100; }));
+    EXPECT_FALSE(simulator.tap("btnOK")) << "the box takes no touches while it fades in";
+    advance(0.2);
+    EXPECT_TRUE(simulator.tap("btnOK"));
+    EXPECT_FALSE(simulator.tap("btnOK")) << "nor while it fades out";
+    advance(0.2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(CustomAlert::current());
+}
+
+TEST_F(CustomAlertTest, NilCompletionStillFadesOutAndRemoveAlertSkipsTheCompletion) {
+    ASSERT_TRUE(show("info", CustomAlert::kALERT_INFO));
+    advance(0.2);
+    auto alert = CustomAlert::current();
+    alert->btnOKClicked(alert->btnOK);
+    advance(0.2);
+    EXPECT_FALSE(CustomAlert::current());
+
+    bool called = false;
+    ASSERT_TRUE(show("gone", CustomAlert::kALERT_ERROR, [&](bool) { called = true; }));
+    auto second = CustomAlert::current();
+    CustomAlert::removeAlert();
+    EXPECT_FALSE(CustomAlert::current());
+    EXPECT_FALSE(second->superview());
+    EXPECT_FALSE(called);
+    CustomAlert::removeAlert();  // nothing left: nothing happens
+}
+
+TEST_F(CustomAlertTest, AnEarlyRemovedAlertsFadeOutLeavesItsSuccessorAlone) {
+    ASSERT_TRUE(show("first"));
+    advance(0.2);
+    auto first = CustomAlert::current();
+    first->btnOKClicked(first->btnOK);
+    CustomAlert::removeAlert();
+    ASSERT_TRUE(show("second"));
+    auto second = CustomAlert::current();
+    advance(0.25);
+    EXPECT_EQ(CustomAlert::current(), second);
+    EXPECT_EQ(second->superview(), host);
+}
+
+TEST_F(CustomAlertTest, MessageIsTrimmedPrefixedMeasuredAndPlacedBesideTheIcons) {
+    struct Case {
+        std::string message;
+        std::string shown;
+    } cases[] = {
+        {"  \n 支付出错。 \n\t", "   支付出错。"},
+        {" \n  \n", "   "},
+        {"获取订单失败，请稍后重试。", "   获取订单失败，请稍后重试。"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(show(c.message));
+        auto alert = CustomAlert::current();
+        layout();
+        EXPECT_EQ(alert->frame(), host->bounds());
+        EXPECT_EQ(alert->msgLabel->text(), c.shown);
+        EXPECT_EQ(alert->message(), c.shown);
+        // Laying out again adds no second prefix.
+        alert->setFrame(alert->frame());
+        EXPECT_EQ(alert->msgLabel->text(), c.shown);
+
+        ui::Size text = ui::measureText(c.shown, alert->msgLabel->font(), {300, 100});
+        ui::Rect label = alert->msgLabel->frame();
+        EXPECT_EQ(label.size, (ui::Size{text.width + 10, text.height + 10}));
+        const double W = alert->alertContainer->frame().width();
+        const double H = alert->alertContainer->frame().height();
+        const double iw = alert->iconContainer->frame().width();
+        EXPECT_DOUBLE_EQ(label.origin.y, (H - label.height()) / 2);
+        EXPECT_DOUBLE_EQ(label.origin.x, (W - (label.width() + iw + 10)) / 2 + iw + 10);
+        EXPECT_DOUBLE_EQ(alert->iconContainer->frame().origin.x, (W - label.width()) / 2 - 5);
+        EXPECT_DOUBLE_EQ(alert->iconContainer->frame().origin.y, label.origin.y);
+        CustomAlert::removeAlert();
+    }
+}
+
+TEST_F(CustomAlertTest, LongMessageWrapsWithin300By100) {
+    std::string longText;
+    for (int i = 0; i < 30; ++i) longText += "支付出错，请稍后重试。";
+    ASSERT_TRUE(show(longText));
+    layout();
+    ui::Rect label = CustomAlert::current()->msgLabel->frame();
+    EXPECT_LE(label.width(), 310);
+    EXPECT_GT(label.width(), 250) << "it wraps rather than shrinking";
+    EXPECT_LE(label.height(), 110);
+    EXPECT_GT(label.height(), 40) << "more than one line";
+}
+
+TEST_F(CustomAlertTest, EmptyMessageKeepsTheNibPlacement) {
+    ASSERT_TRUE(show(""));
+    auto alert = CustomAlert::current();
+    ui::Rect labelBefore = alert->msgLabel->frame();
+    ui::Rect iconsBefore = alert->iconContainer->frame();
+    std::string textBefore = alert->msgLabel->text();
+    layout();
+    EXPECT_EQ(alert->msgLabel->frame(), labelBefore);
+    EXPECT_EQ(alert->iconContainer->frame(), iconsBefore);
+    EXPECT_EQ(alert->msgLabel->text(), textBefore);
+}
+
+TEST_F(CustomAlertTest, NoHostViewMeansTheRootControllersView) {
+    ASSERT_TRUE(CustomAlert::alertTitle("", "x", 2, nullptr, nullptr));
+    EXPECT_EQ(CustomAlert::current()->superview(), window->rootViewController()->view());
+}
+
+TEST_F(CustomAlertTest, KindDecidesIconsAndButtons) {
+    struct Case {
+        int type;
+        bool info, question, error;  // shown
+        bool cancelShown;
+        bool okCentred;
+    } cases[] = {
+        {CustomAlert::kALERT_INFO, true, false, false, false, true},
+        {CustomAlert::kALERT_QUESTION, false, true, false, true, false},
+        {CustomAlert::kALERT_ERROR, false, false, true, false, true},
+        {7, true, true, true, true, false},  // stored only: the nib's state
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_TRUE(show("x", c.type));
+        auto alert = CustomAlert::current();
+        EXPECT_EQ(alert->type(), c.type);
+        EXPECT_EQ(!alert->iconInfo->isHidden(), c.info);
+        EXPECT_EQ(!alert->iconQuestion->isHidden(), c.question);
+        EXPECT_EQ(!alert->iconError->isHidden(), c.error);
+        EXPECT_EQ(!alert->btnCancel->isHidden(), c.cancelShown);
+        double half = alert->alertContainer->frame().width() / 2;
+        EXPECT_EQ(alert->btnOK->center().x == half, c.okCentred);
+        CustomAlert::removeAlert();
+    }
+}
+
+}  // namespace

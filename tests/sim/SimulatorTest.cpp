@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/sim/Simulator.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace ui;
+
+class SimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        foundation::Log::setEcho(false);
+        clock = std::make_shared<foundation::ManualClock>();
+        loop = std::make_shared<foundation::RunLoop>(clock);
+        foundation::RunLoop::setMain(loop);
+        Application::reset();
+        window = Window::create(Screen::main().bounds());
+        root = std::make_shared<ViewController>();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        button = Button::create({10, 10, 100, 40});
+        button->setIdentifier("ok");
+        button->setTitle("OK");
+        button->addAction([this](const Button::Sender&) { ++taps; });
+        root->view()->addSubview(button);
+    }
+    void TearDown() override { Application::reset(); }
+
+    std::shared_ptr<foundation::ManualClock> clock;
+    std::shared_ptr<foundation::RunLoop> loop;
+    std::shared_ptr<Window> window;
+    std::shared_ptr<ViewController> root;
+    std::shared_ptr<Button> button;
+    int taps = 0;
+    sim::Simulator simulator;
+};
+
+TEST_F(SimTest, TapReachesTheButtonThroughHitTesting) {
+    auto result = simulator.tap("ok");
+    EXPECT_TRUE(result) << result.message;
+    EXPECT_EQ(taps, 1);
+    button->setEnabled(false);
+    EXPECT_FALSE(simulator.tap("ok"));
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(SimTest, CoveringOverlayBlocksTheTapAndIsNamed) {
+    auto overlay = View::create(root->view()->bounds());
+    overlay->setIdentifier("loading");
+    root->view()->addSubview(overlay);
+    auto result = simulator.tap("ok");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.message, "tap ok: blocked by View \"loading\"");
+    EXPECT_EQ(taps, 0);
+
+    overlay->removeFromSuperview();
+    EXPECT_TRUE(simulator.tap("ok"));
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(SimTest, AnimatingViewBlocksUntilTheAnimationEnds) {
+    auto box = View::create({0, 0, 200, 100});
+    box->setIdentifier("alertBox");
+    root->view()->addSubview(box);
+    box->addSubview(button);  // the button now lives in the fading box
+    box->setAlpha(0);
+    Animation::animate(0.2, [&] { box->setAlpha(1); });
+    auto result = simulator.tap("ok");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.message, "tap ok: blocked, View \"alertBox\" is animating");
+    EXPECT_TRUE(simulator.wait(0.2));
+    EXPECT_TRUE(simulator.tap("ok"));
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(SimTest, WaitIsVirtualTimeOnTheManualClock) {
+    int fired = 0;
+    loop->schedule(foundation::seconds(10), [&] { ++fired; });
+    EXPECT_TRUE(simulator.execute("wait 9.5"));
+    EXPECT_EQ(fired, 0);
+    EXPECT_TRUE(simulator.execute("wait 0.5"));
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(clock->now(), foundation::seconds(10));
+}
+
+TEST_F(SimTest, DumpAndExpectTextSeeOnlyWhatIsShown) {
+    auto label = Label::create({0, 60, 100, 20});
+    label->setIdentifier("secret");
+    label->setText("hidden words");
+    label->setHidden(true);
+    root->view()->addSubview(label);
+    std::string dump = simulator.dump();
+    EXPECT_NE(dump.find("Window {{0, 0}, {568, 320}}\n  View "), std::string::npos) << dump;
+    EXPECT_NE(dump.find("    Button #ok {{10, 10}, {100, 40}} \"OK\"\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Label #secret {{0, 60}, {100, 20}} hidden \"hidden words\""),
+              std::string::npos)
+        << dump;
+    EXPECT_TRUE(simulator.expectText("OK"));
+    EXPECT_FALSE(simulator.expectText("hidden"));
+    EXPECT_TRUE(simulator.expectNoText("hidden"));
+    label->setHidden(false);
+    EXPECT_TRUE(simulator.expectText("hidden"));
+    EXPECT_FALSE(simulator.expectNoText("hidden"));
+}
+
+TEST_F(SimTest, TypeAndReturnGoToTheField) {
+    auto field = TextField::create({10, 100, 200, 30});
+    field->setIdentifier("cardNumber");
+    root->view()->addSubview(field);
+    EXPECT_TRUE(simulator.execute("type cardNumber 1234 5678"));
+    EXPECT_EQ(field->text(), "1234 5678");
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(simulator.execute("return cardNumber"));
+    EXPECT_FALSE(simulator.execute("type ok 12")) << "a button is not a text field";
+}
+
+TEST_F(SimTest, EventsReachTheApplicationDelegate) {
+    struct Delegate : ApplicationDelegate {
+        void didEnterBackground(Application&) override { journal += "b"; }
+        void willEnterForeground(Application&) override { journal += "f"; }
+        void didReceiveMemoryWarning(Application&) override { journal += "m"; }
+        std::optional<bool> handleOpenURL(Application&, const std::string& url) override {
+            journal += "u:" + url;
+            return true;
+        }
+        std::string journal;
+    };
+    auto delegate = std::make_shared<Delegate>();
+    Application::shared().setDelegate(delegate);
+    Application::shared().finishLaunching();
+    auto result = simulator.runScript(
+        "background\nforeground\nmemory-warning\nopen-url wx://pay?ok=1\n", "events");
+    EXPECT_TRUE(result) << result.message;
+    EXPECT_EQ(delegate->journal, "bfmu:wx://pay?ok=1");
+}
+
+TEST_F(SimTest, EvalGoesToTheHookAndScreenshotWritesAPng) {
+    std::string seen;
+    simulator.setEvalHook([&](const std::string& script) {
+        seen = script;
+        return std::string("42");
+    });
+    auto result = simulator.execute("eval tqn.yaoYiYao()");
+    EXPECT_TRUE(result);
+    EXPECT_EQ(result.message, "42");
+    EXPECT_EQ(seen, "tqn.yaoYiYao()");
+
+    testsupport::TempDir dir;
+    simulator.setOutputDirectory(dir.path());
+    result = simulator.execute("screenshot shot.png");
+    ASSERT_TRUE(result) << result.message;
+    std::ifstream png(dir.file("shot.png"), std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    EXPECT_FALSE(simulator.execute("screenshot " + dir.path() + "/no/such/dir/x.png"));
+}
+
+TEST_F(SimTest, InteractiveModeAnswersEveryLineAndGoesOn) {
+    std::istringstream in("tap ok\nbogus\n# note\ntap ok\nquit\ntap ok\n");
+    std::ostringstream out;
+    EXPECT_EQ(simulator.runInteractive(in, out), 1);
+    EXPECT_EQ(taps, 2);
+    EXPECT_NE(out.str().find("error: unknown command \"bogus\""), std::string::npos) << out.str();
+}
+
+}  // namespace

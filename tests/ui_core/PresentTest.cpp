@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/NavigationController.h"
+#include "tests/ui_core/UiTestSupport.h"
+
+namespace {
+
+using namespace ui;
+using uitest::RecordingController;
+using Journal = std::vector<std::string>;
+
+class PresentTest : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        journal = std::make_shared<Journal>();
+        root = std::make_shared<RecordingController>("root", journal);
+        modal = std::make_shared<RecordingController>("modal", journal);
+        window = showWindow(root);
+        journal->clear();
+    }
+    std::shared_ptr<Journal> journal;
+    std::shared_ptr<RecordingController> root;
+    std::shared_ptr<RecordingController> modal;
+    std::shared_ptr<Window> window;
+};
+
+TEST_F(PresentTest, AnimatedPresentFollowsThePlatformOrderAndCompletesAfterTheAnimation) {
+    bool completed = false;
+    root->presentViewController(modal, true, [&] {
+        journal->push_back("completion");
+        completed = true;
+    });
+    EXPECT_EQ(*journal, (Journal{"root.viewWillDisappear", "modal.viewDidLoad",
+                                 "modal.viewWillAppear"}));
+    EXPECT_EQ(root->presentedViewController(), modal);
+    EXPECT_EQ(modal->presentingViewController(), root);
+    EXPECT_TRUE(Application::shared().isIgnoringInteractionEvents());
+
+    advance(0.29);
+    EXPECT_FALSE(completed);
+    advance(0.01);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(*journal, (Journal{"root.viewWillDisappear", "modal.viewDidLoad",
+                                 "modal.viewWillAppear", "root.viewDidDisappear",
+                                 "modal.viewDidAppear", "completion"}));
+    EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
+    // The presented view is on top of the window, the covered one has left it.
+    EXPECT_EQ(window->subviews().back(), modal->view());
+    EXPECT_EQ(window->hitTest({10, 10}), modal->view());
+    EXPECT_EQ(root->view()->window(), nullptr);
+    EXPECT_EQ(window->topViewController(), modal);
+}
+
+TEST_F(PresentTest, DismissFromThePresentedOrFromThePresenter) {
+    for (bool fromPresented : {true, false}) {
+        SCOPED_TRACE(fromPresented ? "from the presented" : "from the presenter");
+        root->presentViewController(modal, false);
+        journal->clear();
+        bool completed = false;
+        (fromPresented ? modal : root)->dismissViewControllerAnimated(true, [&] {
+            journal->push_back("completion");
+            completed = true;
+        });
+        EXPECT_EQ(*journal, (Journal{"modal.viewWillDisappear", "root.viewWillAppear"}));
+        EXPECT_EQ(root->view()->window(), window) << "the presenter's view is back at once";
+        advance(0.29);
+        EXPECT_FALSE(completed);
+        EXPECT_EQ(root->presentedViewController(), modal);
+        advance(0.01);
+        EXPECT_EQ(*journal, (Journal{"modal.viewWillDisappear", "root.viewWillAppear",
+                                     "modal.viewDidDisappear", "root.viewDidAppear",
+                                     "completion"}));
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        EXPECT_EQ(modal->presentingViewController(), nullptr);
+        EXPECT_EQ(modal->view()->superview(), nullptr);
+        EXPECT_EQ(window->subviews().back(), root->view());
+    }
+}
+
+TEST_F(PresentTest, DismissingThePresenterTakesItsWholePresentedStack) {
+    auto second = std::make_shared<RecordingController>("second", journal);
+    root->presentViewController(modal, false);
+    modal->presentViewController(second, false);
+    ASSERT_EQ(modal->presentedViewController(), second);
+    journal->clear();
+
+    int completions = 0;
+    root->dismissViewControllerAnimated(false, [&] { ++completions; });
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(modal->presentedViewController(), nullptr);
+    EXPECT_EQ(second->presentingViewController(), nullptr);
+    EXPECT_EQ(window->subviews().size(), 1u);
+    EXPECT_EQ(window->subviews().back(), root->view());
+    EXPECT_TRUE(root->isVisible());
+    EXPECT_FALSE(modal->isVisible());
+    EXPECT_FALSE(second->isVisible());
+    // The top one leaves first and the presenter comes back last.
+    ASSERT_FALSE(journal->empty());
+    EXPECT_EQ(journal->front(), "second.viewWillDisappear");
+    EXPECT_EQ(journal->back(), "root.viewDidAppear");
+}
+
+TEST_F(PresentTest, RefusedAndEmptyRequestsChangeNothing) {
+    int completions = 0;
+    root->dismissViewControllerAnimated(true, [&] { ++completions; });  // presents nothing
+    advance(1);
+    EXPECT_EQ(completions, 0);
+
+    root->presentViewController(modal, true, [&] { ++completions; });
+    auto other = std::make_shared<RecordingController>("other", journal);
+    root->presentViewController(other, false, [&] { completions += 100; });  // already presenting
+    EXPECT_EQ(other->presentingViewController(), nullptr);
+    modal->dismissViewControllerAnimated(false, [&] { completions += 1000; });  // in transition
+    advance(0.3);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(root->presentedViewController(), modal);
+    EXPECT_TRUE(foundation::Log::contains("which is already presenting"));
+}
+
+TEST_F(PresentTest, PresentingFromANavigationChildPresentsFromTheContainer) {
+    auto child = std::make_shared<RecordingController>("child", journal);
+    auto nav = NavigationController::create(child);
+    root->presentViewController(nav, false);
+    child->presentViewController(modal, false);
+    EXPECT_EQ(nav->presentedViewController(), modal);
+    EXPECT_EQ(modal->presentingViewController(), nav);
+    child->dismissViewControllerAnimated(false);
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    // Now that the container presents nothing, a child's dismissal takes the container away.
+    journal->clear();
+    child->dismissViewControllerAnimated(false);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(*journal, (Journal{"child.viewWillDisappear", "root.viewWillAppear",
+                                 "child.viewDidDisappear", "root.viewDidAppear"}));
+}
+
+// Answers the questions as a landscape-only screen does.
+class LandscapeController : public ViewController {
+public:
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation o) const override {
+        return o == InterfaceOrientation::LandscapeLeft || o == InterfaceOrientation::LandscapeRight;
+    }
+    int supportedInterfaceOrientations() const override { return kOrientationMaskLandscape; }
+    bool prefersStatusBarHidden() const override { return true; }
+    StatusBarStyle preferredStatusBarStyle() const override { return StatusBarStyle::LightContent; }
+    void didRotateFromInterfaceOrientation(InterfaceOrientation from) override {
+        rotatedFrom.push_back(from);
+    }
+    std::vector<InterfaceOrientation> rotatedFrom;
+};
+
+TEST_F(PresentTest, OrientationQuestionsGoToTheTopController) {
+    auto landscape = std::make_shared<LandscapeController>();
+    root->presentViewController(landscape, false);
+    auto& app = Application::shared();
+    EXPECT_FALSE(app.rotate(InterfaceOrientation::Portrait));
+    EXPECT_TRUE(landscape->rotatedFrom.empty());
+    EXPECT_TRUE(app.rotate(InterfaceOrientation::LandscapeLeft));
+    EXPECT_EQ(landscape->rotatedFrom,
+              (std::vector<InterfaceOrientation>{InterfaceOrientation::LandscapeRight}));
+    EXPECT_EQ(app.interfaceOrientation(), InterfaceOrientation::LandscapeLeft);
+
+    // Before system 6 only shouldAutorotateToInterfaceOrientation decides.
+    Device::current().setSystemVersion("5.1");
+    EXPECT_FALSE(app.rotate(InterfaceOrientation::Portrait));
+    EXPECT_TRUE(app.rotate(InterfaceOrientation::LandscapeRight));
+
+    // The application delegate's mask limits every window.
+    struct Delegate : ApplicationDelegate {
+        std::optional<int> supportedInterfaceOrientationsForWindow(Application&, Window*) override {
+            return kOrientationMaskLandscapeRight;
+        }
+    };
+    Device::current().setSystemVersion("7.0");
+    app.setDelegate(std::make_shared<Delegate>());
+    EXPECT_EQ(app.supportedInterfaceOrientationsForWindow(window.get()),
+              kOrientationMaskLandscapeRight);
+    EXPECT_FALSE(app.rotate(InterfaceOrientation::LandscapeLeft));
+}
+
+TEST_F(PresentTest, StatusBarFollowsTheTopControllerOnlyWhenControllersDecide) {
+    auto& app = Application::shared();
+    auto landscape = std::make_shared<LandscapeController>();
+    app.setStatusBarHidden(false);
+    root->presentViewController(landscape, false);
+    EXPECT_FALSE(app.isStatusBarHidden()) << "direct calls decide by default";
+
+    root->dismissViewControllerAnimated(false);
+    app.setViewControllerBasedStatusBarAppearance(true);
+    root->presentViewController(landscape, false);
+    EXPECT_TRUE(app.isStatusBarHidden());
+    EXPECT_EQ(app.statusBarStyle(), StatusBarStyle::LightContent);
+    root->dismissViewControllerAnimated(false);
+    EXPECT_FALSE(app.isStatusBarHidden());
+    EXPECT_EQ(app.statusBarStyle(), StatusBarStyle::Default);
+}
+
+// Takes the first responder once shown and counts shakes.
+class ShakeController : public ViewController {
+public:
+    bool canBecomeFirstResponder() const override { return true; }
+    void viewDidAppear(bool) override { becomeFirstResponder(); }
+    void motionBegan(MotionType) override { ++shakes; }
+    int shakes = 0;
+};
+
+TEST_F(PresentTest, ShakeReachesTheFirstResponderOnly) {
+    auto first = std::make_shared<ShakeController>();
+    auto second = std::make_shared<ShakeController>();
+    EXPECT_FALSE(Application::shared().sendMotion(MotionType::Shake));
+    root->presentViewController(first, false);
+    ASSERT_TRUE(first->isFirstResponder());
+    EXPECT_TRUE(Application::shared().sendMotion(MotionType::Shake));
+    EXPECT_EQ(first->shakes, 1);
+    EXPECT_EQ(second->shakes, 0);
+
+    first->presentViewController(second, false);
+    EXPECT_TRUE(second->isFirstResponder());
+    EXPECT_FALSE(first->isFirstResponder());
+    Application::shared().sendMotion(MotionType::Shake);
+    EXPECT_EQ(first->shakes, 1);
+    EXPECT_EQ(second->shakes, 1);
+}
+
+TEST_F(PresentTest, UnhandledMotionTravelsUpTheResponderChain) {
+    auto shaker = std::make_shared<ShakeController>();
+    root->presentViewController(shaker, false);
+    // A view of the presented screen that takes the first responder but does not handle shakes.
+    struct FocusView : View {
+        bool canBecomeFirstResponder() const override { return true; }
+    };
+    auto focus = std::make_shared<FocusView>();
+    shaker->view()->addSubview(focus);
+    ASSERT_TRUE(focus->becomeFirstResponder());
+    Application::shared().sendMotion(MotionType::Shake);
+    EXPECT_EQ(shaker->shakes, 1);
+}
+
+TEST_F(PresentTest, MemoryWarningUnloadsHiddenViewsOnlyBeforeSystemSix) {
+    struct Unloading : RecordingController {
+        using RecordingController::RecordingController;
+        void viewDidUnload() override { note("viewDidUnload"); }
+    };
+    auto covered = std::make_shared<Unloading>("covered", journal);
+    window->setRootViewController(covered);
+    covered->presentViewController(modal, false);
+    journal->clear();
+
+    Application::shared().receiveMemoryWarning();
+    EXPECT_TRUE(covered->isViewLoaded()) << "system 7 keeps views";
+
+    Device::current().setSystemVersion("5.0");
+    Application::shared().receiveMemoryWarning();
+    EXPECT_FALSE(covered->isViewLoaded());
+    EXPECT_TRUE(modal->isViewLoaded()) << "a view in the window stays";
+    EXPECT_EQ(*journal, (Journal{"covered.viewDidUnload"}));
+
+    covered->dismissViewControllerAnimated(false);
+    EXPECT_TRUE(covered->isViewLoaded()) << "the view is made again when it shows";
+    EXPECT_EQ(covered->view()->window(), window);
+}
+
+}  // namespace

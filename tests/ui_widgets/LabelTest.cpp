@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/TextLayout.h"
+#include "tests/ui_widgets/WidgetFixture.h"
+
+namespace {
+
+using namespace ui;
+using widgettest::countPixels;
+
+const std::string kLongChinese =
+    "由于资费调整，当前支付方式比例为一比一，点击确认即为同意此计费标准！请在支付前确认您的账户"
+    "信息无误，如有疑问请联系客服人员，我们将竭诚为您服务。由于资费调整，当前支付方式比例为一比一，"
+    "点击确认即为同意此计费标准！请在支付前确认您的账户信息无误。";
+
+class LabelTextTest : public widgettest::WidgetFixture {};
+
+TEST_F(LabelTextTest, LongChineseTextWrapsWithinTheBoxAndKeepsWholeLines) {
+    Font font = Font::systemFont(14);
+    Size oneLine = measureText("支付", font, {300, 100});
+    ASSERT_GT(oneLine.height, 10);
+    ASSERT_LT(oneLine.height, 30);
+
+    Size size = measureText(kLongChinese, font, {300, 100});
+    EXPECT_LE(size.width, 300);
+    EXPECT_GT(size.width, 250);  // the wrapped lines fill the width
+    EXPECT_LE(size.height, 100);
+    // More than one line fits in 100 points, and only whole lines are counted: a box one
+    // point lower loses a whole line.
+    EXPECT_GE(size.height, 3 * oneLine.height - 2);
+    Size lower = measureText(kLongChinese, font, {300, size.height - 1});
+    EXPECT_GE(size.height - lower.height, oneLine.height - 2);
+    EXPECT_EQ(measureText(kLongChinese, font, {300, size.height}), size);
+
+    // Unlimited height: the same text needs more than the box allowed.
+    Size unlimited = measureText(kLongChinese + kLongChinese, font, {300, 0});
+    EXPECT_GT(unlimited.height, 100);
+    EXPECT_LE(unlimited.width, 300);
+}
+
+TEST_F(LabelTextTest, MeasuringEdgeCases) {
+    Font font = Font::systemFont(14);
+    EXPECT_EQ(measureText("", font, {300, 100}), (Size{0, 0}));
+    Size shortText = measureText("OK", font, {300, 100});
+    EXPECT_GT(shortText.width, 5);
+    EXPECT_LT(shortText.width, 40);
+    // A box lower than one line still measures the first line, cut at the box.
+    Size low = measureText(kLongChinese, font, {300, 5});
+    EXPECT_EQ(low.height, 5);
+    EXPECT_LE(low.width, 300);
+    // A bigger font takes more room.
+    EXPECT_GT(measureText("支付金额", Font::systemFont(28), {0, 0}).width,
+              1.8 * measureText("支付金额", font, {0, 0}).width);
+}
+
+TEST_F(LabelTextTest, DrawnInkStaysInsideTheMeasuredSize) {
+    auto label = Label::create({0, 0, 300, 100});
+    label->setText(kLongChinese);
+    label->setFont(Font::systemFont(14));
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(LineBreakMode::WordWrap);
+    label->setTextColor(Color::red());
+    Size measured = label->sizeThatFits({300, 100});
+    label->setFrame({{0, 0}, measured});
+
+    auto image = Renderer::renderToImage(*label, 2);
+    ASSERT_TRUE(image);
+    int inside =
+        countPixels(*image, {0, 0, measured.width * 2, measured.height * 2}, widgettest::isReddish);
+    EXPECT_GT(inside, 500);
+    // The last line reaches the lower part of the measured box.
+    int lowerQuarter =
+        countPixels(*image, {0, measured.height * 1.5, measured.width * 2, measured.height * 0.5},
+                    widgettest::isReddish);
+    EXPECT_GT(lowerQuarter, 20);
+}
+
+TEST_F(LabelTextTest, LabelPropertiesAndDisplayText) {
+    auto label = Label::create({0, 0, 100, 20});
+    EXPECT_EQ(label->className(), "Label");
+    EXPECT_EQ(label->numberOfLines(), 1);
+    EXPECT_FALSE(label->isUserInteractionEnabled());
+    label->setText("游戏支付");
+    EXPECT_EQ(label->displayText(), "游戏支付");
+    label->setNumberOfLines(-3);
+    EXPECT_EQ(label->numberOfLines(), 0);
+
+    // One line truncates instead of wrapping: the height stays one line.
+    label->setNumberOfLines(1);
+    label->setText(kLongChinese);
+    Size fit = label->sizeThatFits({100, 200});
+    EXPECT_LE(fit.width, 100);
+    EXPECT_LT(fit.height, 30);
+    label->sizeToFit();
+    EXPECT_GT(label->frame().size.width, 300);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/ui_widgets/WidgetFixture.h"
+
+namespace {
+
+using namespace ui;
+
+class ToastTest : public widgettest::WidgetFixture {
+protected:
+    void SetUp() override {
+        WidgetFixture::SetUp();
+        window = Window::create({0, 0, 568, 320});
+        root = std::make_shared<ViewController>();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        loop->runPending();
+    }
+    std::shared_ptr<Window> window;
+    std::shared_ptr<ViewController> root;
+};
+
+TEST_F(ToastTest, ShownAtTheBottomOfTheTopMostPresentedViewAndGoneAfterItsTime) {
+    auto presented = std::make_shared<ViewController>();
+    root->presentViewController(presented, false);
+    loop->runFor(foundation::seconds(1));
+    ASSERT_EQ(window->topViewController(), presented);
+
+    auto toast = Toast::show("支付成功", 2.0);
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(Toast::current(), toast);
+    EXPECT_EQ(toast->superview(), presented->view());
+    EXPECT_EQ(toast->displayText(), "支付成功");
+    Rect host = presented->view()->bounds();
+    EXPECT_NEAR(toast->frame().midX(), host.midX(), 0.5);
+    EXPECT_GT(toast->frame().minY(), host.midY());
+    EXPECT_LE(toast->frame().maxY(), host.maxY());
+    EXPECT_FALSE(toast->isUserInteractionEnabled());
+
+    loop->runFor(foundation::seconds(1.9));
+    EXPECT_EQ(Toast::current(), toast);
+    loop->runFor(foundation::seconds(0.2));
+    EXPECT_FALSE(Toast::current());
+    EXPECT_FALSE(toast->superview());
+}
+
+TEST_F(ToastTest, ANewToastReplacesTheOneShowingAndTheOldTimerDoesNotEndIt) {
+    auto first = Toast::show("第一条", 1.0);
+    loop->runFor(foundation::seconds(0.5));
+    auto second = Toast::show("第二条", 1.0);
+    EXPECT_FALSE(first->superview());
+    EXPECT_EQ(second->superview(), root->view());
+    loop->runFor(foundation::seconds(0.7));  // the first toast's time is over
+    EXPECT_EQ(Toast::current(), second);
+    loop->runFor(foundation::seconds(0.4));
+    EXPECT_FALSE(Toast::current());
+}
+
+TEST_F(ToastTest, IsDrawnOverTheScreen) {
+    root->view()->setBackgroundColor(Color::white());
+    auto toast = Toast::show("OK", 1.0);
+    auto image = Renderer::renderToImage(*window, 1);
+    Rect f = toast->frame();
+    Color inside = image->pixelAt(static_cast<int>(f.minX() + 3), static_cast<int>(f.midY()));
+    EXPECT_LT(inside.r, 0.4);  // the dark box over the white view
+    EXPECT_EQ(image->pixelAt(5, 5), Color::white());
+}
+
+}  // namespace

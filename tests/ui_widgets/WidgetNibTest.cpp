@@ -1,0 +1,132 @@
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NibLoader.h"
+#include "platform/ui/NibRegistry.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "tests/ui_widgets/WidgetFixture.h"
+
+namespace {
+
+using namespace ui;
+
+struct NibOwner : Responder, TextFieldDelegate {
+    std::string className() const override { return "WidgetNibOwner"; }
+    int clicks = 0;
+    NibRegistry::Object lastSender;
+    void clicked(const NibRegistry::Object& sender) {
+        ++clicks;
+        lastSender = sender;
+    }
+};
+
+class WidgetNibTest : public widgettest::WidgetFixture {
+protected:
+    void SetUp() override {
+        WidgetFixture::SetUp();
+        NibRegistry::shared()
+            .registerType<NibOwner>("WidgetNibOwner", "", false)
+            .action("btnClicked:", &NibOwner::clicked);
+    }
+};
+
+TEST_F(WidgetNibTest, WidgetsAreMadeWithTheirPropertiesAndActions) {
+    makePng("btn_pay", 8, 8, [](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+    });
+    const char* nib = R"({
+      "objects": [
+        {"class": "View", "id": "root", "frame": [0, 0, 300, 200], "subviews": [
+          {"class": "Label", "id": "title", "frame": [0, 0, 100, 20],
+           "properties": {"text": "游戏支付", "textColor": "#FF0000", "fontSize": 11,
+                          "numberOfLines": 0, "textAlignment": "center"}},
+          {"class": "Button", "id": "buy", "frame": [0, 30, 100, 40],
+           "properties": {"title": "支付", "selectedTitle": "已选", "backgroundImage": "btn_pay",
+                          "highlightedBackgroundImage": "btn_pay_sel"},
+           "actions": [{"selector": "btnClicked:", "target": "owner", "event": "touchUpInside"}]},
+          {"class": "TextField", "id": "pass", "frame": [0, 80, 100, 30],
+           "properties": {"placeholder": "密码", "secureTextEntry": true},
+           "outlets": {"delegate": "owner"}},
+          {"class": "ImageView", "id": "bg", "frame": [0, 120, 10, 10],
+           "properties": {"image": "btn_pay", "contentMode": "scaleAspectFit"}},
+          {"class": "TableView", "id": "list", "frame": [150, 0, 150, 200],
+           "properties": {"rowHeight": 42, "separatorColor": "#00000000"}},
+          {"class": "ActivityIndicator", "id": "spin", "properties": {"style": "gray"}}
+        ]}
+      ]
+    })";
+    auto owner = std::make_shared<NibOwner>();
+    auto result = NibLoader::loadText(nib, "WidgetNib", owner);
+    ASSERT_TRUE(result) << result.error;
+    auto root = result.first<View>();
+    ASSERT_TRUE(root);
+
+    auto title = std::dynamic_pointer_cast<Label>(root->viewWithIdentifier("title"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "游戏支付");
+    EXPECT_EQ(title->textColor(), Color::red());
+    EXPECT_EQ(title->font().size, 11);
+    EXPECT_EQ(title->numberOfLines(), 0);
+    EXPECT_EQ(title->textAlignment(), TextAlignment::Center);
+
+    auto buy = std::dynamic_pointer_cast<Button>(root->viewWithIdentifier("buy"));
+    ASSERT_TRUE(buy);
+    EXPECT_EQ(buy->title(), "支付");
+    EXPECT_EQ(buy->title(ControlStateSelected), "已选");
+    ASSERT_TRUE(buy->backgroundImage());
+    EXPECT_EQ(buy->backgroundImage()->name(), "btn_pay");
+    EXPECT_FALSE(buy->backgroundImage(ControlStateHighlighted));  // missing: none, logged
+    EXPECT_TRUE(foundation::Log::contains("btn_pay_sel"));
+    buy->handleTap({1, 1});
+    EXPECT_EQ(owner->clicks, 1);
+    EXPECT_EQ(owner->lastSender, buy);
+
+    auto pass = std::dynamic_pointer_cast<TextField>(root->viewWithIdentifier("pass"));
+    ASSERT_TRUE(pass);
+    EXPECT_TRUE(pass->isSecureTextEntry());
+    EXPECT_EQ(pass->delegate().get(), static_cast<TextFieldDelegate*>(owner.get()));
+
+    auto bg = std::dynamic_pointer_cast<ImageView>(root->viewWithIdentifier("bg"));
+    ASSERT_TRUE(bg);
+    EXPECT_EQ(bg->contentMode(), ContentMode::ScaleAspectFit);
+    EXPECT_TRUE(bg->image());
+
+    auto list = std::dynamic_pointer_cast<TableView>(root->viewWithIdentifier("list"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->rowHeight(), 42);
+    EXPECT_TRUE(list->separatorColor().isClear());
+
+    auto spin = std::dynamic_pointer_cast<ActivityIndicator>(root->viewWithIdentifier("spin"));
+    ASSERT_TRUE(spin);
+    EXPECT_EQ(spin->style(), ActivityIndicatorStyle::Gray);
+}
+
+TEST_F(WidgetNibTest, BadPropertyValuesAreClearErrors) {
+    struct Case {
+        const char* object;
+        const char* fragment;
+    } cases[] = {
+        {R"({"class": "Label", "id": "l", "properties": {"text": 5}})", "text"},
+        {R"({"class": "Label", "id": "l", "properties": {"textAlignment": "middle"}})", "left"},
+        {R"({"class": "Button", "id": "b", "properties": {"titleColor": "red"}})", "colour"},
+        {R"({"class": "ActivityIndicator", "id": "a", "properties": {"style": 3}})", "gray"},
+        {R"({"class": "Button", "id": "b", "actions": [{"selector": "btnClicked:", "target": "owner", "event": "valueChanged"}]})",
+         "b"},
+    };
+    for (const auto& c : cases) {
+        std::string nib = std::string(R"({"objects": [)") + c.object + "]}";
+        auto result = NibLoader::loadText(nib, "Bad", std::make_shared<NibOwner>());
+        EXPECT_FALSE(result) << c.object;
+        EXPECT_NE(result.error.find(c.fragment), std::string::npos) << result.error;
+    }
+}
+
+}  // namespace
