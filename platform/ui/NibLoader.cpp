@@ -44,7 +44,7 @@ private:
         Object object;
         const NibRegistry::ClassInfo* cls;
         std::string name;  // for messages
-        const Value* spec;
+        const Value* desc;
     };
 
     NibLoader::Result failed(const std::string& reason) {
@@ -58,15 +58,15 @@ private:
         return false;
     }
 
-    Object build(const Value& spec, const std::string& parentName) {
+    Object build(const Value& desc, const std::string& parentName) {
         // Objects without an id are named by their place in the file.
         std::string name = "#" + std::to_string(built_.size() + 1) +
                            (parentName.empty() ? "" : " in \"" + parentName + "\"");
-        if (!spec.isDict()) {
+        if (!desc.isDict()) {
             fail(name, "must be a JSON object");
             return nullptr;
         }
-        const Value& id = spec["id"];
+        const Value& id = desc["id"];
         if (!id.isAbsent()) {
             if (!id.isString() || id.string().empty() || id.string() == "owner") {
                 fail(name, "\"id\" must be a non-empty text other than \"owner\"");
@@ -78,7 +78,7 @@ private:
                 return nullptr;
             }
         }
-        const Value& className = spec["class"];
+        const Value& className = desc["class"];
         if (!className.isString()) {
             fail(name, "\"class\" is missing");
             return nullptr;
@@ -100,9 +100,9 @@ private:
         auto view = std::dynamic_pointer_cast<View>(object);
         if (!id.isAbsent()) ids_[name] = object;
         built_.push_back(object);
-        records_.push_back({object, cls, name, &spec});
+        records_.push_back({object, cls, name, &desc});
 
-        const Value& frame = spec["frame"];
+        const Value& frame = desc["frame"];
         if (!frame.isAbsent()) {
             auto rect = NibRegistry::rectFromValue(frame);
             if (!view || !rect) {
@@ -114,7 +114,7 @@ private:
         }
         if (view && id.isString()) view->setIdentifier(id.string());
 
-        const Value& properties = spec["properties"];
+        const Value& properties = desc["properties"];
         if (!properties.isAbsent() && !properties.isDict()) {
             fail(name, "\"properties\" must be an object");
             return nullptr;
@@ -134,7 +134,7 @@ private:
             }
         }
 
-        const Value& subviews = spec["subviews"];
+        const Value& subviews = desc["subviews"];
         if (!subviews.isAbsent()) {
             if (!view || !subviews.isList()) {
                 fail(name, view ? "\"subviews\" must be a list" : "only views have subviews");
@@ -192,7 +192,7 @@ private:
 
     bool connectObjects() {
         for (const Built& record : records_) {
-            const Value& outlets = (*record.spec)["outlets"];
+            const Value& outlets = (*record.desc)["outlets"];
             if (!outlets.isAbsent() && !outlets.isDict()) {
                 return fail(record.name, "\"outlets\" must be an object");
             }
@@ -203,7 +203,7 @@ private:
                     }
                 }
             }
-            const Value& actions = (*record.spec)["actions"];
+            const Value& actions = (*record.desc)["actions"];
             if (!actions.isAbsent() && !actions.isList()) {
                 return fail(record.name, "\"actions\" must be a list");
             }
