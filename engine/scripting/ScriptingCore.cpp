@@ -13,6 +13,7 @@
 #include "engine/Application.h"
 #include "engine/Console.h"
 #include "engine/FileUtils.h"
+#include "engine/scripting/SelfHostedCache.h"
 
 namespace cocos2d {
 
@@ -75,11 +76,16 @@ bool ScriptingCore::start() {
         log("ScriptingCore: could not create a JavaScript context");
         return false;
     }
-    if (!JS::InitSelfHostedCode(cx_)) {
-        log("ScriptingCore: could not initialise the JavaScript context");
+    if (!SelfHostedCache::initialise(cx_)) {
+        // A refused cache spoils the context; a fresh one compiles the code itself.
         JS_DestroyContext(cx_);
-        cx_ = nullptr;
-        return false;
+        cx_ = JS_NewContext(kHeapMaxBytes);
+        if (!cx_ || !SelfHostedCache::initialise(cx_)) {
+            log("ScriptingCore: could not initialise the JavaScript context");
+            if (cx_) JS_DestroyContext(cx_);
+            cx_ = nullptr;
+            return false;
+        }
     }
     JS::RealmOptions options;
     JS::RootedObject global(cx_, JS_NewGlobalObject(cx_, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));

@@ -1,0 +1,97 @@
+#include <filesystem>
+#include <fstream>
+
+#include "engine/scripting/SelfHostedCache.h"
+#include "tests/engine/EngineTestFixture.h"
+
+using namespace cocos2d;
+
+namespace {
+
+class SelfHostedCacheTest : public EngineTestFixture {
+protected:
+    void SetUp() override {
+        EngineTestFixture::SetUp();
+        SelfHostedCache::clearMemory();
+        SelfHostedCache::setFilePath(dir.file("Caches/self-hosted.bin"));
+    }
+    void TearDown() override {
+        EngineTestFixture::TearDown();
+        SelfHostedCache::clearMemory();
+    }
+
+    std::string evalNumber(const std::string& script) {
+        JSContext* cx = ScriptingCore::getInstance()->getGlobalContext();
+        JS::RootedValue out(cx);
+        EXPECT_TRUE(ScriptingCore::getInstance()->evalString(script, &out));
+        return out.isNumber() ? std::to_string(static_cast<long>(out.toNumber())) : "not a number";
+    }
+
+    testsupport::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(SelfHostedCacheTest, FirstStartKeepsTheCodeAndLaterStartsUseIt) {
+    startScripts();
+    // Self-hosted code is what Array.prototype.map and friends run on.
+    EXPECT_EQ(evalNumber("[1, 2, 3].map(x => x * 2).reduce((a, b) => a + b)"), "12");
+    EXPECT_TRUE(SelfHostedCache::hasMemoryCopy());
+    ASSERT_TRUE(std::filesystem::exists(dir.file("Caches/self-hosted.bin")));
+
+    // A new process would start from the file alone.
+    ScriptingCore::destroyInstance();
+    SelfHostedCache::clearMemory();
+    auto stamp = std::filesystem::last_write_time(dir.file("Caches/self-hosted.bin"));
+    startScripts();
+    EXPECT_EQ(evalNumber("[3, 1, 2].sort().indexOf(3)"), "2");
+    EXPECT_TRUE(SelfHostedCache::hasMemoryCopy());
+    EXPECT_EQ(std::filesystem::last_write_time(dir.file("Caches/self-hosted.bin")), stamp)
+        << "a usable copy is not written again";
+}
+
+TEST_F(SelfHostedCacheTest, DamagedOrForeignFileIsIgnoredAndReplaced) {
+    const std::string path = dir.file("Caches/self-hosted.bin");
+    startScripts();
+    ScriptingCore::destroyInstance();
+    SelfHostedCache::clearMemory();
+
+    std::string good;
+    ASSERT_TRUE(foundation::Sandbox::readFile(path, good));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"not a cache", "hello"},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"one byte flipped", [&] {
+             std::string b = good;
+             b[b.size() - 10] ^= 0x5A;
+             return b;
+         }()},
+        {"made by another engine", [&] {
+             std::string b = good;
+             b[16] ^= 0x01;  // inside the engine identity
+             return b;
+         }()},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        startScripts();
+        EXPECT_EQ(evalNumber("[5, 6].map(x => x + 1)[1]"), "7") << c.what;
+        ScriptingCore::destroyInstance();
+        SelfHostedCache::clearMemory();
+        std::string now;
+        ASSERT_TRUE(foundation::Sandbox::readFile(path, now)) << c.what;
+        EXPECT_EQ(now, good) << c.what << ": the file is rebuilt from a fresh compile";
+    }
+}
+
+TEST_F(SelfHostedCacheTest, UnwritableLocationStillStarts) {
+    std::ofstream(dir.file("blocker")) << "a file where a folder should be";
+    SelfHostedCache::setFilePath(dir.file("blocker/self-hosted.bin"));
+    startScripts();
+    EXPECT_EQ(evalNumber("[1, 2].map(x => x * 10)[1]"), "20");
+    EXPECT_TRUE(SelfHostedCache::hasMemoryCopy());
+}
