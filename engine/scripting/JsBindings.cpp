@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "engine/Console.h"
+#include "platform/foundation/Strings.h"
 
 namespace cocos2d {
 
@@ -102,16 +103,7 @@ void jsb_raise_error(JSContext* cx, const std::string& text) {
 std::string jsb_format(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (n > 0) {
-        text.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(text.data(), text.size(), format, args);
-        text.resize(static_cast<size_t>(n));
-    }
+    std::string text = foundation::Strings::formatV(format, args);
     va_end(args);
     return text;
 }

@@ -33,43 +33,37 @@ void registerScreens(ui::NibRegistry& registry) {
     registry.registerType<PurchaseWeb>("PurchaseWeb", "PurchaseViewCtrl", false);
 }
 
+// The seven channel buttons and their actions, the same on both channel panels.
+template <class T>
+ui::NibRegistry::Builder<T>& channelButtons(ui::NibRegistry::Builder<T>& builder) {
+    using ui::Button;
+    return builder.template outlet<Button>("btnAlipay", &T::btnAlipay)
+        .template outlet<Button>("btnWeixin", &T::btnWeixin)
+        .template outlet<Button>("btnUnion", &T::btnUnion)
+        .template outlet<Button>("btnMo9", &T::btnMo9)
+        .template outlet<Button>("btnMobile", &T::btnMobile)
+        .template outlet<Button>("btnGamecard", &T::btnGamecard)
+        .template outlet<Button>("btnYibao", &T::btnYibao)
+        .action("btnAlipayClicked:", &T::btnAlipayClicked)
+        .action("btnWeixinClicked:", &T::btnWeixinClicked)
+        .action("btnUnionClicked:", &T::btnUnionClicked)
+        .action("btnMo9Clicked:", &T::btnMo9Clicked)
+        .action("btnMobileClicked:", &T::btnMobileClicked)
+        .action("btnGamecradClicked:", &T::btnGamecradClicked)
+        .action("btnYibaoClicked:", &T::btnYibaoClicked);
+}
+
 void registerPanels(ui::NibRegistry& registry) {
     registry.registerType<RightContent>("RightContent", "View");
-    registry.registerType<OtherContentRecommend>("OtherContentRecommend", "RightContent")
+    auto recommend =
+        registry.registerType<OtherContentRecommend>("OtherContentRecommend", "RightContent");
+    channelButtons(recommend)
         .outlet("recommendLabel", &OtherContentRecommend::recommendLabel)
         .outlet("otherLabel", &OtherContentRecommend::otherLabel)
         .outlet("btnRecommend", &OtherContentRecommend::btnRecommend)
-        .outlet("btnAlipay", &OtherContentRecommend::btnAlipay)
-        .outlet("btnWeixin", &OtherContentRecommend::btnWeixin)
-        .outlet("btnUnion", &OtherContentRecommend::btnUnion)
-        .outlet("btnMo9", &OtherContentRecommend::btnMo9)
-        .outlet("btnMobile", &OtherContentRecommend::btnMobile)
-        .outlet("btnGamecard", &OtherContentRecommend::btnGamecard)
-        .outlet("btnYibao", &OtherContentRecommend::btnYibao)
-        .action("btnRecommendClicked:", &OtherContentRecommend::btnRecommendClicked)
-        .action("btnAlipayClicked:", &OtherContentRecommend::btnAlipayClicked)
-        .action("btnWeixinClicked:", &OtherContentRecommend::btnWeixinClicked)
-        .action("btnUnionClicked:", &OtherContentRecommend::btnUnionClicked)
-        .action("btnMo9Clicked:", &OtherContentRecommend::btnMo9Clicked)
-        .action("btnMobileClicked:", &OtherContentRecommend::btnMobileClicked)
-        .action("btnGamecradClicked:", &OtherContentRecommend::btnGamecradClicked)
-        .action("btnYibaoClicked:", &OtherContentRecommend::btnYibaoClicked);
-    registry.registerType<OtherContent>("OtherContent", "RightContent")
-        .outlet("topLabel", &OtherContent::topLabel)
-        .outlet("btnAlipay", &OtherContent::btnAlipay)
-        .outlet("btnWeixin", &OtherContent::btnWeixin)
-        .outlet("btnUnion", &OtherContent::btnUnion)
-        .outlet("btnMo9", &OtherContent::btnMo9)
-        .outlet("btnMobile", &OtherContent::btnMobile)
-        .outlet("btnGamecard", &OtherContent::btnGamecard)
-        .outlet("btnYibao", &OtherContent::btnYibao)
-        .action("btnAlipayClicked:", &OtherContent::btnAlipayClicked)
-        .action("btnWeixinClicked:", &OtherContent::btnWeixinClicked)
-        .action("btnUnionClicked:", &OtherContent::btnUnionClicked)
-        .action("btnMo9Clicked:", &OtherContent::btnMo9Clicked)
-        .action("btnMobileClicked:", &OtherContent::btnMobileClicked)
-        .action("btnGamecradClicked:", &OtherContent::btnGamecradClicked)
-        .action("btnYibaoClicked:", &OtherContent::btnYibaoClicked);
+        .action("btnRecommendClicked:", &OtherContentRecommend::btnRecommendClicked);
+    auto plain = registry.registerType<OtherContent>("OtherContent", "RightContent");
+    channelButtons(plain).outlet("topLabel", &OtherContent::topLabel);
 }
 
 void registerWidgets(ui::NibRegistry& registry) {

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/foundation/Strings.h"
+
 namespace foundation {
 
 namespace {
@@ -53,12 +55,7 @@ void Log::raw(const std::string& text) { store(text, false); }
 void Log::format(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    va_list copy;
-    va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(out.data(), out.size() + 1, fmt, ap);
+    std::string out = Strings::formatV(fmt, ap);
     va_end(ap);
     line(out);
 }

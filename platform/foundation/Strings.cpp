@@ -1,5 +1,7 @@
 #include "platform/foundation/Strings.h"
 
+#include <cstdio>
+
 namespace foundation {
 
 bool Strings::isWhitespaceOrNewline(char32_t c) {
@@ -141,6 +143,18 @@ std::string Strings::toLower(std::string_view text) {
     std::string out(text);
     for (auto& c : out) c = lowerAscii(c);
     return out;
+}
+
+std::string Strings::formatV(const char* format, va_list args) {
+    // The first pass only measures, on a copy: a va_list can be walked once.
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n <= 0) return std::string();
+    std::string text(static_cast<size_t>(n), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
 }
 
 }  // namespace foundation

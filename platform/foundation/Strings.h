@@ -2,6 +2,7 @@
 // Stands for the few platform string operations the system uses (trimming by the
 // white-space-and-newline set, replacing, splitting, UTF-8 checks). Leaves out locales.
 
+#include <cstdarg>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ public:
     static bool hasSuffix(std::string_view text, std::string_view suffix);
     static bool equalsIgnoringCase(std::string_view a, std::string_view b);  // ASCII letters
     static std::string toLower(std::string_view text);                       // ASCII letters
+
+    // printf-style text from a variable argument list; the caller still ends `args`.
+    static std::string formatV(const char* format, va_list args)
+        __attribute__((format(printf, 1, 0)));
 
     static bool isValidUtf8(std::string_view text);
     // Decodes one UTF-8 sequence at `pos`; answers its length, or 0 when it is not valid.

@@ -73,11 +73,7 @@ void resetProcessState() {
 }  // namespace
 
 void AppShellFixture::SetUp() {
-    foundation::Log::setEcho(false);
-    foundation::Log::clearCapture();
-    clock = std::make_shared<foundation::ManualClock>();
-    loop = std::make_shared<foundation::RunLoop>(clock);
-    foundation::RunLoop::setMain(loop);
+    ManualLoopTest::SetUp();
     resetProcessState();
 
     // A fresh bundle and an empty sandbox for every test.
@@ -147,8 +143,6 @@ std::string AppShellFixture::eval(const std::string& script) {
     JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, text);
     return utf8 ? utf8.get() : "<error>";
 }
-
-void AppShellFixture::runFor(double seconds) { loop->runFor(foundation::seconds(seconds)); }
 
 const char* AppShellFixture::recordingEntryScript() {
     return R"JS(

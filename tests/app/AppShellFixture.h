@@ -11,14 +11,13 @@
 
 #include "app/LaunchOptions.h"
 #include "frameworks/runtime-src/Classes/AppDelegate.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/RunLoop.h"
+#include "tests/support/ManualLoopTest.h"
 
 class AppController;
 
 namespace apptest {
 
-class AppShellFixture : public ::testing::Test {
+class AppShellFixture : public testsupport::ManualLoopTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -40,15 +39,10 @@ protected:
 
     // Evaluates script text and answers its result as text ("" for undefined).
     std::string eval(const std::string& script);
-    // Runs the main loop for that much virtual time.
-    void runFor(double seconds);
-
     // A test entry script that records lifecycle events and shakes in `record`.
     static const char* recordingEntryScript();
 
     LaunchOptions options;
-    std::shared_ptr<foundation::ManualClock> clock;
-    std::shared_ptr<foundation::RunLoop> loop;
     std::shared_ptr<AppController> controller;
     std::unique_ptr<AppDelegate> appDelegate;
 };

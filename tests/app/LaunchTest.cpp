@@ -96,7 +96,7 @@ TEST_F(AppShellFixture, LaunchBuildsWindowViewAndControllerAndRunsTheEngine) {
 
     // The display link draws frames and the view shows them.
     uint64_t before = cocos2d::Director::getInstance()->getTotalFrames();
-    runFor(0.5);
+    advance(0.5);
     EXPECT_GE(cocos2d::Director::getInstance()->getTotalFrames() - before, 29u);
 }
 
@@ -245,7 +245,7 @@ TEST_F(AppShellFixture, LaunchSeedsTheManifestOnceAndNeverOverAnExistingCopy) {
     // the next launch.
     writeBundleFile("res/project.manifest", "{\"version\": \"2.0.0\"}");
     cocos2d::Director::getInstance()->restart();
-    runFor(0.05);
+    advance(0.05);
     EXPECT_EQ(analyticsStarts().size(), 2u) << "the restart must launch again";
     EXPECT_EQ(readFile(copy), "{\"version\": \"1.0.0\"}");
 
@@ -289,7 +289,7 @@ TEST_F(AppShellFixture, LaunchRunsAgainInFullWhenTheScriptsRestartTheEngine) {
     EXPECT_EQ(eval("var survivor = 1; survivor"), "1");
     writeBundleFile("res/tov_Config.json", R"({"channelName": "second"})");
     eval("cc.game.restart()");
-    runFor(0.05);
+    advance(0.05);
     EXPECT_EQ(analyticsStarts(), (std::vector<std::string>{"first", "second"}));
     auto* core = cocos2d::ScriptingCore::getInstance();
     EXPECT_EQ(core->registerCallbackCount(), 23u) << "the list is rebuilt, not appended to";

@@ -46,7 +46,7 @@ TEST_F(AppShellFixture, LifecycleBackgroundThenForegroundReachesTheScriptsInOrde
     EXPECT_EQ(audio->backgroundMusicState(), SimpleAudioEngine::State::Paused);
     EXPECT_EQ(audio->effectState(effect), SimpleAudioEngine::State::Paused);
     uint64_t frames = director->getTotalFrames();
-    runFor(1.0);
+    advance(1.0);
     EXPECT_EQ(director->getTotalFrames(), frames) << "no frames in the background";
 
     app.becomeActive();  // foreground first, then active again
@@ -55,7 +55,7 @@ TEST_F(AppShellFixture, LifecycleBackgroundThenForegroundReachesTheScriptsInOrde
     EXPECT_FALSE(director->isPaused());
     EXPECT_EQ(audio->backgroundMusicState(), SimpleAudioEngine::State::Playing);
     EXPECT_EQ(audio->effectState(effect), SimpleAudioEngine::State::Playing);
-    runFor(0.5);
+    advance(0.5);
     EXPECT_GT(director->getTotalFrames(), frames);
 
     auto calls = analyticsCalls();
@@ -166,7 +166,7 @@ TEST_F(AppShellFixture, LifecycleOrientationAnswerIsThePaymentCentres) {
 
     controller->viewController()->presentViewController(std::make_shared<ui::ViewController>(),
                                                         false);
-    runFor(0.5);
+    advance(0.5);
     EXPECT_EQ(answerFor(window.get()), 26) << "portrait is allowed while something is presented";
     EXPECT_EQ(app.supportedInterfaceOrientationsForWindow(window.get()), 26);
 }

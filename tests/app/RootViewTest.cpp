@@ -167,7 +167,7 @@ TEST_F(AppShellFixture, RootViewTheViewShowsTheEnginesFrames) {
     launch();
     auto* director = cocos2d::Director::getInstance();
     director->addDrawHook([](cocos2d::GLView* view) { view->clear(0xff2060a0u); });
-    runFor(0.1);
+    advance(0.1);
     auto image = ui::Renderer::renderToImage(*controller->window(), 1.0);
     ASSERT_TRUE(image);
     cairo_surface_flush(image->surface());

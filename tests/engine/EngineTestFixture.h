@@ -16,18 +16,11 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "tests/support/ManualLoopTest.h"
 #include "tests/support/TempDir.h"
 
-class EngineTestFixture : public ::testing::Test {
+class EngineTestFixture : public testsupport::ManualLoopTest {
 protected:
-    void SetUp() override {
-        foundation::Log::setEcho(false);
-        foundation::Log::clearCapture();
-        clock = std::make_shared<foundation::ManualClock>();
-        loop = std::make_shared<foundation::RunLoop>(clock);
-        foundation::RunLoop::setMain(loop);
-    }
-
     void TearDown() override {
         cocos2d::ScriptEngineManager::destroyInstance();
         cocos2d::ScriptingCore::destroyInstance();
@@ -60,7 +53,4 @@ protected:
     static std::string fixture(const std::string& name) {
         return std::string(VELLIMOR_SOURCE_DIR) + "/tests/engine/fixtures/" + name;
     }
-
-    std::shared_ptr<foundation::ManualClock> clock;
-    std::shared_ptr<foundation::RunLoop> loop;
 };

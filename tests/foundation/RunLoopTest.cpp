@@ -79,12 +79,12 @@ TEST(RunLoopTest, PostsFromAnotherThreadRunOnTheLoopInOrder) {
 TEST(RunLoopTest, StopEndsRunFromAnotherThreadAndSteadyLoopSleepsUntilTimer) {
     RunLoop loop;  // steady clock
     std::atomic<bool> timerRan{false};
+    auto start = loop.now();  // before scheduling: the timer is due 0.02 s after this at the latest
     loop.schedule(seconds(0.02), [&] { timerRan = true; });
     std::thread stopper([&] {
         while (!timerRan) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         loop.stop();
     });
-    auto start = loop.now();
     loop.run();
     stopper.join();
     EXPECT_TRUE(timerRan);

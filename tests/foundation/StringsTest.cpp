@@ -1,8 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <string>
+
 #include "platform/foundation/Strings.h"
 
 using foundation::Strings;
+
+namespace {
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string text = Strings::formatV(fmt, args);
+    va_end(args);
+    return text;
+}
+
+}  // namespace
 
 TEST(StringsTest, TrimRemovesUnicodeWhiteSpaceAndLineBreaksFromBothEnds) {
     struct Case {
@@ -65,4 +81,14 @@ TEST(StringsTest, PrefixSuffixCaseAndUtf8Checks) {
     EXPECT_FALSE(Strings::isValidUtf8("\xED\xA0\x80"));             // surrogate
     EXPECT_FALSE(Strings::isValidUtf8("\xE9\x93"));                 // truncated
     EXPECT_FALSE(Strings::isValidUtf8("\xF4\x90\x80\x80"));         // past U+10FFFF
+}
+
+TEST(StringsTest, FormatVKeepsEveryByteOfLongAndEmptyTexts) {
+    EXPECT_EQ(format("%s", ""), "");
+    EXPECT_EQ(format("%d|%5.2f|%s", -7, 3.14159, "元宝"), "-7| 3.14|元宝");
+    // Longer than any small stack buffer: measured first, then written whole.
+    std::string long_(5000, 'x');
+    std::string text = format("<%s>%d", long_.c_str(), 42);
+    EXPECT_EQ(text.size(), long_.size() + 4);
+    EXPECT_EQ(text, "<" + long_ + ">42");
 }

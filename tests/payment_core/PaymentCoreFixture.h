@@ -26,33 +26,26 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/PaymentServerPeer.h"
+#include "tests/support/ProductResources.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ui/UiAppTest.h"
 
 namespace paytest {
 
 inline constexpr const char* kOrderFailed = "获取订单失败，请稍后重试。";
 
-class PaymentCoreTest : public ::testing::Test {
+class PaymentCoreTest : public testsupport::UiAppTest {
 protected:
     void SetUp() override {
-        foundation::Log::setEcho(false);
-        foundation::Log::clearCapture();
-        clock = std::make_shared<foundation::ManualClock>();
-        loop = std::make_shared<foundation::RunLoop>(clock);
-        foundation::RunLoop::setMain(loop);
-        ui::Application::reset();
+        UiAppTest::SetUp();
         ui::Device::current().reset();
-        foundation::Sandbox::current().setHome(home.path());
-        foundation::UserDefaults::standard().reload();
-        foundation::Bundle::main().load(VELLIMOR_SOURCE_DIR "/Resources");
-        foundation::Settings::instance().load(VELLIMOR_SOURCE_DIR "/Resources/Settings.json");
+        ASSERT_TRUE(testsupport::useSandboxHome(home.path()));
+        ASSERT_TRUE(testsupport::loadProductResources());
         foundation::Settings::instance().set("defaultHostPrefix", foundation::Value(peer.prefix()));
         foundation::Settings::instance().set("messengerAppId", foundation::Value("wxabc123"));
 
         root = std::make_shared<ui::ViewController>();
-        window = ui::Window::create(ui::Screen::main().bounds());
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
+        window = showWindow(root);
     }
 
     void TearDown() override {
@@ -62,10 +55,8 @@ protected:
         ThirdPartPayMgr::setOrderTimeoutForTesting(std::nullopt);
         window.reset();
         root.reset();
-        ui::Application::reset();
+        UiAppTest::TearDown();
     }
-
-    void advance(double seconds) { loop->runFor(foundation::seconds(seconds)); }
 
     // A navigation controller presented over the root, standing in for the payment centre.
     std::shared_ptr<ui::NavigationController> presentCentre() {
@@ -103,8 +94,6 @@ protected:
 
     testsupport::TempDir home;
     testsupport::PaymentServerPeer peer;
-    std::shared_ptr<foundation::ManualClock> clock;
-    std::shared_ptr<foundation::RunLoop> loop;
     std::shared_ptr<ui::ViewController> root;
     std::shared_ptr<ui::Window> window;
 };

@@ -31,31 +31,24 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 #include "tests/support/PaymentServerPeer.h"
+#include "tests/support/ProductResources.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ui/UiAppTest.h"
 
 namespace {
 
 // Runs a scenario file through the simulator; a "# checkpoint <name>" line hands control to
 // the test, which looks at what the commands cannot see.
-class PaymentScenario : public ::testing::Test {
+class PaymentScenario : public testsupport::UiAppTest {
 protected:
     void SetUp() override {
-        foundation::Log::setEcho(false);
-        foundation::Log::clearCapture();
-        clock = std::make_shared<foundation::ManualClock>();
-        loop = std::make_shared<foundation::RunLoop>(clock);
-        foundation::RunLoop::setMain(loop);
-        ui::Application::reset();
-        ASSERT_TRUE(foundation::Bundle::main().load(VELLIMOR_SOURCE_DIR "/Resources"));
-        ASSERT_TRUE(foundation::Settings::instance().load(VELLIMOR_SOURCE_DIR "/Resources/Settings.json"));
+        UiAppTest::SetUp();
+        ASSERT_TRUE(testsupport::loadProductResources());
         foundation::Settings::instance().set("defaultHostPrefix", peer.prefix());
-        ASSERT_TRUE(foundation::Sandbox::current().setHome(home.path()));
-        foundation::UserDefaults::standard().reload();
+        ASSERT_TRUE(testsupport::useSandboxHome(home.path()));
 
         root = std::make_shared<ui::ViewController>();
-        window = ui::Window::create(ui::Screen::main().bounds());
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
+        window = showWindow(root);
 
         auto* core = cocos2d::ScriptingCore::getInstance();
         core->addRegisterCallback(cocos2d::registerReflectionBridge);
@@ -75,13 +68,13 @@ protected:
         ThirdPartPayMgr::freeInstance();
         purchasesdk::setPaymentCallback(nullptr);
         ui::Toast::dismissCurrent();
-        loop->runFor(foundation::seconds(1));
+        advance(1);
         cocos2d::ScriptEngineManager::destroyInstance();
         cocos2d::ScriptingCore::destroyInstance();
         cocos2d::Director::destroyInstance();
         cocos2d::FileUtils::destroyInstance();
         window.reset();
-        ui::Application::reset();
+        UiAppTest::TearDown();
     }
 
     // Runs the file, calling the checkpoint of each "# checkpoint <name>" line on the way.
@@ -129,8 +122,6 @@ protected:
 
     testsupport::PaymentServerPeer peer;
     testsupport::TempDir home;
-    std::shared_ptr<foundation::ManualClock> clock;
-    std::shared_ptr<foundation::RunLoop> loop;
     std::shared_ptr<ui::ViewController> root;
     std::shared_ptr<ui::Window> window;
     sim::Simulator simulator;

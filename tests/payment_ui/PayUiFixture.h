@@ -8,27 +8,23 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ui/UiAppTest.h"
 
 namespace payuitest {
 
-class PayUiFixture : public ::testing::Test {
+class PayUiFixture : public testsupport::UiAppTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // A key, visible window whose root is a plain controller.
     std::shared_ptr<ui::ViewController> showRoot();
-    void advance(double seconds);
     // Runs the layout pass over every window.
     void layout();
 
-    std::shared_ptr<foundation::ManualClock> clock;
-    std::shared_ptr<foundation::RunLoop> loop;
     std::shared_ptr<ui::Window> window;
     testsupport::TempDir home;
 };

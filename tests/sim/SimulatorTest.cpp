@@ -15,33 +15,24 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ui/UiAppTest.h"
 
 namespace {
 
 using namespace ui;
 
-class SimTest : public ::testing::Test {
+class SimTest : public testsupport::UiAppTest {
 protected:
     void SetUp() override {
-        foundation::Log::setEcho(false);
-        clock = std::make_shared<foundation::ManualClock>();
-        loop = std::make_shared<foundation::RunLoop>(clock);
-        foundation::RunLoop::setMain(loop);
-        Application::reset();
-        window = Window::create(Screen::main().bounds());
+        UiAppTest::SetUp();
         root = std::make_shared<ViewController>();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
+        window = showWindow(root);
         button = Button::create({10, 10, 100, 40});
         button->setIdentifier("ok");
         button->setTitle("OK");
         button->addAction([this](const Button::Sender&) { ++taps; });
         root->view()->addSubview(button);
     }
-    void TearDown() override { Application::reset(); }
-
-    std::shared_ptr<foundation::ManualClock> clock;
-    std::shared_ptr<foundation::RunLoop> loop;
     std::shared_ptr<Window> window;
     std::shared_ptr<ViewController> root;
     std::shared_ptr<Button> button;

@@ -10,38 +10,19 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "tests/support/ui/UiAppTest.h"
 
 namespace uitest {
 
-class UiTest : public ::testing::Test {
+class UiTest : public testsupport::UiAppTest {
 protected:
     void SetUp() override {
-        foundation::Log::setEcho(false);
-        foundation::Log::clearCapture();
-        clock = std::make_shared<foundation::ManualClock>();
-        loop = std::make_shared<foundation::RunLoop>(clock);
-        foundation::RunLoop::setMain(loop);
-        ui::Application::reset();
+        UiAppTest::SetUp();
         foundation::Bundle::main().load(VELLIMOR_SOURCE_DIR "/tests/ui_core/fixtures");
     }
-    void TearDown() override { ui::Application::reset(); }
-
-    // A key, visible window with `root` as its root controller.
-    std::shared_ptr<ui::Window> showWindow(std::shared_ptr<ui::ViewController> root) {
-        auto window = ui::Window::create(ui::Screen::main().bounds());
-        window->setRootViewController(std::move(root));
-        window->makeKeyAndVisible();
-        return window;
-    }
-    void advance(double seconds) { loop->runFor(foundation::seconds(seconds)); }
-
-    std::shared_ptr<foundation::ManualClock> clock;
-    std::shared_ptr<foundation::RunLoop> loop;
 };
 
 // Writes "<name>.<callback>" into a shared journal.

@@ -3,8 +3,6 @@
 #include <cairo.h>
 
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/Log.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Toast.h"
@@ -12,19 +10,14 @@
 namespace widgettest {
 
 void WidgetFixture::SetUp() {
-    foundation::Log::setEcho(false);
-    foundation::Log::clearCapture();
-    clock = std::make_shared<foundation::ManualClock>();
-    loop = std::make_shared<foundation::RunLoop>(clock);
-    foundation::RunLoop::setMain(loop);
-    ui::Application::reset();
+    UiAppTest::SetUp();
     ui::Screen::main().reset();
     ASSERT_TRUE(foundation::Bundle::main().load(bundleDir.path()));
 }
 
 void WidgetFixture::TearDown() {
     ui::Toast::dismissCurrent();
-    ui::Application::reset();
+    UiAppTest::TearDown();
 }
 
 std::string WidgetFixture::makePng(const std::string& name, int w, int h,

@@ -8,10 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Geometry.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ui/UiAppTest.h"
 
 typedef struct _cairo cairo_t;
 
@@ -21,7 +20,7 @@ class Image;
 
 namespace widgettest {
 
-class WidgetFixture : public ::testing::Test {
+class WidgetFixture : public testsupport::UiAppTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -30,8 +29,6 @@ protected:
     std::string makePng(const std::string& name, int w, int h,
                         const std::function<void(cairo_t*)>& draw);
 
-    std::shared_ptr<foundation::ManualClock> clock;
-    std::shared_ptr<foundation::RunLoop> loop;
     testsupport::TempDir bundleDir;
 };
 
