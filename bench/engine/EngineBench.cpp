@@ -46,7 +46,8 @@ void startCore() {
     sc->runScript("script/jsb_boot.js");
 }
 
-void runLoopScript(benchmark::State& state, const std::string& body) {
+// Answers the wall time per call of the loop body, in nanoseconds.
+double runLoopScript(benchmark::State& state, const std::string& body) {
     startCore();
     ReflectionBridge::instance().registerClassMethod("bench", "take:", [](const std::vector<foundation::Value>& a) {
         g_sink += a[0].string().size();
@@ -59,15 +60,25 @@ void runLoopScript(benchmark::State& state, const std::string& body) {
     constexpr int kBatch = 1000;
     JS::RootedValueArray<1> args(cx);
     args[0].setInt32(kBatch);
+    auto start = std::chrono::steady_clock::now();
     for (auto _ : state) sc->executeFunctionWithOwner(global, "loop", args);
+    std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
     state.SetItemsProcessed(state.iterations() * kBatch);
     ScriptingCore::destroyInstance();
     ReflectionBridge::instance().unregisterClass("bench");
+    double calls = static_cast<double>(state.iterations() * kBatch);
+    return calls > 0 ? elapsed.count() / calls : 0;
 }
 
-void BM_PlainNativeCall(benchmark::State& state) { runLoopScript(state, "plainNative('hello');"); }
+// The latest plain call, the baseline the bridge round trip reports its ratio against.
+double g_plainNsPerCall = 0;
+
+void BM_PlainNativeCall(benchmark::State& state) {
+    g_plainNsPerCall = runLoopScript(state, "plainNative('hello');");
+}
 void BM_BridgeRoundTrip(benchmark::State& state) {
-    runLoopScript(state, "jsb.reflection.callStaticMethod('bench', 'take:', 'hello');");
+    double ns = runLoopScript(state, "jsb.reflection.callStaticMethod('bench', 'take:', 'hello');");
+    if (g_plainNsPerCall > 0) state.counters["x_plain"] = ns / g_plainNsPerCall;
 }
 
 void BM_ScriptCoreStart(benchmark::State& state) {

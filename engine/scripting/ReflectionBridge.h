@@ -3,12 +3,15 @@
 // full selector text; scripts call them through jsb.reflection.callStaticMethod(className,
 // methodName, args...). All calls run synchronously on the main thread.
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Value.h"
@@ -57,22 +60,46 @@ public:
 
     static ReflectionBridge& instance();
 
+    ReflectionBridge() = default;
+    ~ReflectionBridge();
+    ReflectionBridge(const ReflectionBridge&) = delete;
+    ReflectionBridge& operator=(const ReflectionBridge&) = delete;
+
+    // A registered class method with its selector's parameter count.
+    struct Method {
+        ClassMethod function;
+        size_t parameterCount = 0;
+    };
+
     void registerClassMethod(const std::string& className, const std::string& selector, ClassMethod method);
     void unregisterClass(const std::string& className);
-    bool hasClass(const std::string& className) const;
-    bool hasMethod(const std::string& className, const std::string& selector) const;
+    bool hasClass(std::string_view className) const;
+    bool hasMethod(std::string_view className, std::string_view selector) const;
 
     // The number of parameters a selector takes: its count of ":".
-    static size_t parameterCount(const std::string& selector);
+    static size_t parameterCount(std::string_view selector);
+
+    // The method registered under the class and selector, or null. Holding it keeps it alive
+    // while it runs, even when it unregisters its own class.
+    std::shared_ptr<const Method> find(std::string_view className, std::string_view selector) const;
 
     // Calls a class method directly with its arguments (padded with Absent or cut to the
     // selector's parameters); none when the class or the method is unknown.
-    std::optional<Result> call(const std::string& className, const std::string& selector,
+    std::optional<Result> call(std::string_view className, std::string_view selector,
                                std::vector<foundation::Value> args) const;
 
 private:
+    using MethodTable = std::map<std::string, std::shared_ptr<const Method>, std::less<>>;
+
+    std::shared_ptr<const Method> findLocked(std::string_view className,
+                                             std::string_view selector) const;
+    void changed();
+
     mutable std::mutex mutex_;
-    std::map<std::string, std::map<std::string, std::shared_ptr<const ClassMethod>, std::less<>>, std::less<>> classes_;
+    std::map<std::string, MethodTable, std::less<>> classes_;
+    // Bumped on every change of any bridge's registry; a thread's last lookup is reused while
+    // it stays the same.
+    static std::atomic<uint64_t> generation_;
 };
 
 }  // namespace cocos2d

@@ -1,5 +1,11 @@
 // Script side of the reflection bridge: jsb.reflection.callStaticMethod(className, methodName, ...).
 
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include <js/String.h>
+
 #include "engine/scripting/EngineBindings.h"
 #include "engine/scripting/JsArgs.h"
 #include "engine/scripting/ReflectionBridge.h"
@@ -32,16 +38,118 @@ JS::Value resultToScript(JSContext* cx, const foundation::Value& v) {
     return std_string_to_jsval(cx, v.description());
 }
 
+// Reads a script string as UTF-8 up to its first NUL, as the bindings' text conversion does.
+// Plain ASCII is copied straight from the engine's characters (store(chars, length)); other text
+// goes through the engine's encoder.
+template <class Store>
+bool readText(JSContext* cx, JS::HandleValue v, Store&& store) {
+    JSLinearString* linear = JS::StringToLinearString(cx, v.toString());
+    if (!linear) return false;
+    if (JS::LinearStringHasLatin1Chars(linear)) {
+        JS::AutoCheckCannotGC nogc;
+        const JS::Latin1Char* chars = JS::GetLatin1LinearStringChars(nogc, linear);
+        size_t length = JS::GetLinearStringLength(linear);
+        size_t n = 0;
+        while (n < length && chars[n] != 0 && chars[n] < 0x80) ++n;
+        if (n == length || chars[n] == 0) {
+            store(reinterpret_cast<const char*>(chars), n);
+            return true;
+        }
+    }
+    JS::RootedString str(cx, v.toString());
+    JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, str);
+    if (!utf8) return false;
+    store(utf8.get(), std::strlen(utf8.get()));
+    return true;
+}
+
+// A class or method name read from script without touching the heap when it is short.
+class ScriptName {
+public:
+    bool read(JSContext* cx, JS::HandleValue v) {
+        return readText(cx, v, [this](const char* chars, size_t length) {
+            if (length <= sizeof(buffer_)) {
+                std::memcpy(buffer_, chars, length);
+                view_ = std::string_view(buffer_, length);
+            } else {
+                spill_.assign(chars, length);
+                view_ = spill_;
+            }
+        });
+    }
+    std::string_view view() const { return view_; }
+    std::string str() const { return std::string(view_); }
+
+private:
+    char buffer_[128];
+    std::string spill_;
+    std::string_view view_;
+};
+
+// The argument list handed to a class method. Lists are reused between calls, one per nesting
+// level (a method may call back into script), so a round trip does not touch the heap.
+class ArgumentList {
+public:
+    ArgumentList() {
+        auto& lists = spare();
+        if (!lists.empty()) {
+            values_ = std::move(lists.back());
+            lists.pop_back();
+        }
+    }
+    ~ArgumentList() {
+        values_.clear();
+        try {
+            spare().push_back(std::move(values_));
+        } catch (...) {
+        }
+    }
+    ArgumentList(const ArgumentList&) = delete;
+    ArgumentList& operator=(const ArgumentList&) = delete;
+
+    std::vector<foundation::Value>& values() { return values_; }
+
+private:
+    static std::vector<std::vector<foundation::Value>>& spare() {
+        thread_local std::vector<std::vector<foundation::Value>> lists;
+        return lists;
+    }
+
+    std::vector<foundation::Value> values_;
+};
+
+void setReturnValue(JSContext* cx, JS::MutableHandleValue rval,
+                    const ReflectionBridge::Result& result) {
+    using Kind = ReflectionBridge::Result::Kind;
+    switch (result.kind()) {
+    case Kind::Nothing:
+    case Kind::Other:
+        rval.setNull();
+        return;
+    case Kind::Bool:
+        rval.setBoolean(result.boolValue());
+        return;
+    case Kind::Int:
+        rval.setInt32(result.intValue());
+        return;
+    case Kind::Float:
+        rval.setNumber(static_cast<double>(result.floatValue()));
+        return;
+    case Kind::Object:
+        rval.set(resultToScript(cx, result.objectValue()));
+        return;
+    }
+}
+
 bool js_reflection_callStaticMethod(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JsArgs a(cx, args, kFunction);
     if (argc < 2) return a.raise(jsb_format("wrong number of arguments: %u, was expecting at least 2", argc));
-    std::string className, selector;
     if (!args[0].isString()) return a.fail("Error className");
     if (!args[1].isString()) return a.fail("Error methodName");
-    if (!a.text(0, className, "Error className") || !a.text(1, selector, "Error methodName")) return false;
-
-    ReflectionBridge& bridge = ReflectionBridge::instance();
+    ScriptName className, selector;
+    if (!className.read(cx, args[0])) return a.fail("Error className");
+    if (!selector.read(cx, args[1])) return a.fail("Error methodName");
 
     // Arguments are numbered from 0; null and undefined leave no entry, so the method gets
     // entries 0 .. count-1 and a gap shifts the last one out. Objects fail before any call.
@@ -53,52 +161,49 @@ bool js_reflection_callStaticMethod(JSContext* cx, unsigned argc, JS::Value* vp)
             return a.fail(jsb_format("argument %u is not a string, number or boolean", i - 2));
         ++count;
     }
-    std::vector<foundation::Value> params(ReflectionBridge::parameterCount(selector));
-    for (unsigned p = 0; p < params.size() && p < count && p + 2 < argc; ++p) {
+
+    std::shared_ptr<const ReflectionBridge::Method> method =
+        ReflectionBridge::instance().find(className.view(), selector.view());
+    if (!method)
+        return a.fail("no class method \"" + selector.str() + "\" in class \"" + className.str() +
+                      "\"");
+
+    ArgumentList list;
+    std::vector<foundation::Value>& params = list.values();
+    const size_t parameters = method->parameterCount;
+    params.reserve(parameters);
+    for (unsigned p = 0; p < parameters && p < count && p + 2 < argc; ++p) {
         JS::HandleValue v = args[p + 2];
         if (v.isString()) {
-            std::string s;
-            if (!a.text(p + 2, s, jsb_format("Error argument %u", p))) return false;
-            params[p] = foundation::Value(std::move(s));
+            auto store = [&params](const char* chars, size_t length) {
+                params.emplace_back(std::string_view(chars, length));
+            };
+            if (!readText(cx, v, store)) return a.fail(jsb_format("Error argument %u", p));
         } else if (v.isNumber()) {
-            params[p] = foundation::Value(static_cast<float>(v.toNumber()));
+            params.emplace_back(static_cast<float>(v.toNumber()));
         } else if (v.isBoolean()) {
-            params[p] = foundation::Value(v.toBoolean());
+            params.emplace_back(v.toBoolean());
+        } else {
+            params.emplace_back();
         }
     }
+    params.resize(parameters);
 
-    std::optional<ReflectionBridge::Result> result;
+    std::string unsupported;
     try {
-        result = bridge.call(className, selector, std::move(params));
+        ReflectionBridge::Result result = method->function(params);
+        if (result.kind() != ReflectionBridge::Result::Kind::Other) {
+            setReturnValue(cx, args.rval(), result);
+            return true;
+        }
+        unsupported = result.typeName();
     } catch (const std::exception& e) {
         return a.fail(std::string("class method failed: ") + e.what());
     } catch (...) {
         return a.fail("class method failed");
     }
-    if (!result) return a.fail("no class method \"" + selector + "\" in class \"" + className + "\"");
-
-    using Kind = ReflectionBridge::Result::Kind;
-    switch (result->kind()) {
-    case Kind::Nothing:
-        args.rval().setNull();
-        return true;
-    case Kind::Bool:
-        args.rval().setBoolean(result->boolValue());
-        return true;
-    case Kind::Int:
-        args.rval().setInt32(result->intValue());
-        return true;
-    case Kind::Float:
-        args.rval().setNumber(static_cast<double>(result->floatValue()));
-        return true;
-    case Kind::Object:
-        args.rval().set(resultToScript(cx, result->objectValue()));
-        return true;
-    case Kind::Other:
-        break;
-    }
-    return a.fail("unsupported return type \"" + result->typeName() + "\" of \"" + selector + "\" in class \"" +
-                  className + "\"");
+    return a.fail("unsupported return type \"" + unsupported + "\" of \"" + selector.str() +
+                  "\" in class \"" + className.str() + "\"");
 }
 
 }  // namespace

@@ -141,3 +141,36 @@ TEST_F(BridgeTest, NativeCallPadsAndUnregisterRemoves) {
 }
 
 }  // namespace
+
+TEST_F(BridgeTest, RegistrationChangesAreSeenByTheNextCallAndTextsKeepEveryCharacter) {
+    // The last lookup is remembered between calls: a re-registered or removed method must
+    // still be the one that answers next.
+    auto answer = [](int n) {
+        return [n](const std::vector<Value>&) { return Result::integer(n); };
+    };
+    ReflectionBridge::instance().registerClassMethod("answers", "get", answer(1));
+    EXPECT_EQ(call("'answers', 'get'"), "1");
+    EXPECT_EQ(call("'answers', 'get'"), "1");
+    ReflectionBridge::instance().registerClassMethod("answers", "get", answer(2));
+    EXPECT_EQ(call("'answers', 'get'"), "2");
+    ReflectionBridge::instance().unregisterClass("answers");
+    EXPECT_NE(call("'answers', 'get'").find("error: "), std::string::npos);
+
+    // Texts reach the method whole: non-ASCII, long, and built at run time.
+    const std::string longText(300, 'x');
+    struct Row {
+        std::string script;
+        std::string expected;
+    } rows[] = {
+        {"'商品名称：60元宝'", "商品名称：60元宝"},
+        {"'café'", "café"},
+        {"'" + longText + "'", longText},
+        {"['a', 'b'].join('-')", "a-b"},
+    };
+    for (const auto& row : rows) {
+        received.clear();
+        EXPECT_EQ(call("'probe', 'take:and:and:', " + row.script), "null") << row.script;
+        ASSERT_FALSE(received.empty()) << row.script;
+        EXPECT_EQ(received[0].stringValue(), row.expected) << row.script;
+    }
+}

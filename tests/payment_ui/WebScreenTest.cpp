@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+
 #include "payment/ThirdPartPayMgr.h"
 #include "payment/screens/PurchaseStartCtrl.h"
 #include "payment/screens/PurchaseWeb.h"
@@ -54,13 +57,43 @@ protected:
     std::shared_ptr<ui::NavigationController> navigation;
 };
 
+// Holds a page's reply until the test lets it go, however slow the machine; lets go at the
+// end of the test in any case, so the server can stop.
+class ReplyGate {
+public:
+    ReplyGate() : released_(promise_.get_future().share()) {}
+    ~ReplyGate() { open(); }
+    void open() {
+        if (!opened_.exchange(true)) promise_.set_value();
+    }
+    testsupport::HttpTestServer::Handler holding(testsupport::Reply reply) {
+        auto released = released_;
+        return [released, reply](const testsupport::RecordedRequest&) {
+            released.wait();
+            return reply;
+        };
+    }
+
+private:
+    std::promise<void> promise_;
+    std::shared_future<void> released_;
+    std::atomic<bool> opened_{false};
+};
+
 TEST_F(WebScreen, LoadsThePageBehindTheOverlayAndLogsEachNavigation) {
+    testsupport::Reply page;
+    page.body = "<html><body>收银台</body></html>";
+    page.contentType = "text/html; charset=utf-8";
+    ReplyGate gate;
+    server.handle("GET", "/pay", gate.holding(page));
+
     auto web = push(server.url("/pay"));
     ASSERT_TRUE(web->webView);
     EXPECT_FALSE(web->webView->isHidden());
     loop->runPending();
     EXPECT_TRUE(overlayOn(*web->webView)) << "the navigation shows the overlay";
     EXPECT_TRUE(foundation::Log::contains(server.url("/pay") + " 5"));
+    gate.open();
     waitForLoad(*web->webView);
     finishPush();
     EXPECT_FALSE(overlayOn(*web->webView));
