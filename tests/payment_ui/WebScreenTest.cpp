@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <future>
-
 #include "payment/ThirdPartPayMgr.h"
 #include "payment/screens/PurchaseStartCtrl.h"
 #include "payment/screens/PurchaseWeb.h"
@@ -12,6 +9,7 @@
 #include "platform/ui/Toast.h"
 #include "tests/payment_ui/PayUiFixture.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ReplyGate.h"
 
 namespace {
 
@@ -23,7 +21,6 @@ protected:
         testsupport::Reply page;
         page.body = "<html><body>收银台</body></html>";
         page.contentType = "text/html; charset=utf-8";
-        page.delaySeconds = 0.2;  // still loading when the test looks at the overlay
         server.route("GET", "/pay", page);
         start = PurchaseStartCtrl::getInstance();
         navigation = ui::NavigationController::create(start);
@@ -57,34 +54,11 @@ protected:
     std::shared_ptr<ui::NavigationController> navigation;
 };
 
-// Holds a page's reply until the test lets it go, however slow the machine; lets go at the
-// end of the test in any case, so the server can stop.
-class ReplyGate {
-public:
-    ReplyGate() : released_(promise_.get_future().share()) {}
-    ~ReplyGate() { open(); }
-    void open() {
-        if (!opened_.exchange(true)) promise_.set_value();
-    }
-    testsupport::HttpTestServer::Handler holding(testsupport::Reply reply) {
-        auto released = released_;
-        return [released, reply](const testsupport::RecordedRequest&) {
-            released.wait();
-            return reply;
-        };
-    }
-
-private:
-    std::promise<void> promise_;
-    std::shared_future<void> released_;
-    std::atomic<bool> opened_{false};
-};
-
 TEST_F(WebScreen, LoadsThePageBehindTheOverlayAndLogsEachNavigation) {
     testsupport::Reply page;
     page.body = "<html><body>收银台</body></html>";
     page.contentType = "text/html; charset=utf-8";
-    ReplyGate gate;
+    testsupport::ReplyGate gate;
     server.handle("GET", "/pay", gate.holding(page));
 
     auto web = push(server.url("/pay"));

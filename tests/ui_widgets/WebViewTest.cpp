@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/WebView.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ReplyGate.h"
 #include "tests/ui_widgets/WidgetFixture.h"
 
 namespace {
@@ -31,11 +32,10 @@ struct PageDelegate : WebViewDelegate {
     }
 };
 
-testsupport::Reply page(const std::string& html, double delay = 0) {
+testsupport::Reply page(const std::string& html) {
     testsupport::Reply reply;
     reply.body = html;
     reply.contentType = "text/html; charset=utf-8";
-    reply.delaySeconds = delay;
     return reply;
 }
 
@@ -171,11 +171,13 @@ TEST_F(WebViewTest, LinkTapNavigatesWithTheLinkType) {
 }
 
 TEST_F(WebViewTest, AWebViewGoneBeforeTheReplyHearsNothing) {
-    server.route("GET", "/slow", page("<body>late</body>", 0.2));
+    testsupport::ReplyGate gate;
+    server.handle("GET", "/slow", gate.holding(page("<body>late</body>")));
     load(server.url("/slow"));
     loop->runPending();
     ASSERT_EQ(delegate->events.size(), 2u);
     web.reset();
+    gate.open();
     loop->runUntil([] { return false; }, foundation::seconds(1));
     EXPECT_EQ(delegate->events.size(), 2u);
 }
