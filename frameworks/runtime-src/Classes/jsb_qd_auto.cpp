@@ -1,10 +1,212 @@
 #include "frameworks/runtime-src/Classes/jsb_qd_auto.h"
 
+#include <new>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
 #include "engine/scripting/EngineBindings.h"
+#include "engine/scripting/JsArgs.h"
+#include "engine/scripting/JsBindings.h"
+#include "engine/scripting/ScriptingCore.h"
+#include "frameworks/runtime-src/Classes/AnimationSurb.h"
+
+using namespace cocos2d;
+
+namespace {
+
+using ShareOperation = void (qd::AnimationSurb::*)(std::string, std::string, std::string);
+
+// Script objects of the class are never released, and neither are their native objects: they
+// stay reachable here for the life of the process, also across restarts of the VM.
+void keepForProcess(qd::AnimationSurb* native) {
+    static auto* kept = new std::vector<qd::AnimationSurb*>();
+    if (native) kept->push_back(native);
+}
+
+// The class's objects are rooted and never collected; nothing to free.
+void js_qd_AnimationSurb_finalize(JS::GCContext*, JSObject*) {}
+
+const JSClassOps kAnimationSurbOps = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, js_qd_AnimationSurb_finalize,
+    nullptr, nullptr, nullptr,
+};
+
+const JSClass kAnimationSurbClass = {
+    "AnimationSurb",
+    JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE,
+    &kAnimationSurbOps,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+bool js_qd_AnimationSurb_constructor(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    // A failed allocation still gives the script object; its calls then fail as having no
+    // native object.
+    qd::AnimationSurb* native = new (std::nothrow) qd::AnimationSurb();
+    keepForProcess(native);
+    JS::RootedObject obj(cx,
+                         jsb_create_object(cx, jsb_find_type(typeid(qd::AnimationSurb).name())));
+    args.rval().setObjectOrNull(obj);
+    if (!obj) return !JS_IsExceptionPending(cx);
+    if (native) jsb_new_proxy(native, obj, "qd::AnimationSurb");
+
+    bool hasCtor = false;
+    if (JS_HasProperty(cx, obj, "_ctor", &hasCtor) && hasCtor) {
+        JS::RootedValue owner(cx, JS::ObjectValue(*obj));
+        ScriptingCore::getInstance()->executeFunctionWithOwner(owner, "_ctor", args);
+    }
+    return true;
+}
+
+bool js_cocos2dx_Animationsurb_create(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JsArgs a(cx, args, __func__);
+    if (!a.requireCount(0, false)) return false;
+    qd::AnimationSurb* native = qd::AnimationSurb::create();
+    keepForProcess(native);
+    js_proxy_t* proxy = js_get_or_create_proxy(cx, native);
+    args.rval().setObjectOrNull(proxy ? proxy->obj->get() : nullptr);
+    return true;
+}
+
+bool js_qd_AnimationSurb_get_nativeObj(JSContext* cx, unsigned argc, JS::Value* vp) {
+    (void)cx;
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    args.rval().setBoolean(true);
+    return true;
+}
+
+bool callShare(JSContext* cx, unsigned argc, JS::Value* vp, const char* function,
+               ShareOperation operation) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JsArgs a(cx, args, function);
+    qd::AnimationSurb* native = nullptr;
+    if (!a.nativeThis(native) || !a.requireCount(3)) return false;
+    std::string shareUrl, shareTxt, shareImage;
+    if (!a.text(0, shareUrl, "Error shareUrl") || !a.text(1, shareTxt, "Error shareTxt") ||
+        !a.text(2, shareImage, "Error shareImage"))
+        return false;
+    (native->*operation)(shareUrl, shareTxt, shareImage);
+    args.rval().setUndefined();
+    return true;
+}
+
+bool js_cocos2dx_AnimationsurbWeiXinShare_getDescription(JSContext* cx, unsigned argc,
+                                                         JS::Value* vp) {
+    return callShare(cx, argc, vp, __func__, &qd::AnimationSurb::weiXinShare);
+}
+
+bool js_cocos2dx_AnimationsurbQQZoneShare_getDescription(JSContext* cx, unsigned argc,
+                                                         JS::Value* vp) {
+    return callShare(cx, argc, vp, __func__, &qd::AnimationSurb::qqZoneShare);
+}
+
+bool js_cocos2dx_AnimationsurbSinaWeiboShare_getDescription(JSContext* cx, unsigned argc,
+                                                            JS::Value* vp) {
+    return callShare(cx, argc, vp, __func__, &qd::AnimationSurb::SinaWeiboShare);
+}
+
+bool js_cocos2dx_AnimationsurbCountUserLevel_getDescription(JSContext* cx, unsigned argc,
+                                                            JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JsArgs a(cx, args, __func__);
+    qd::AnimationSurb* native = nullptr;
+    int32_t level = 0;
+    if (!a.nativeThis(native) || !a.requireCount(1) || !a.int32(0, level, "Error level"))
+        return false;
+    native->countUserLevel(level);
+    args.rval().setUndefined();
+    return true;
+}
+
+bool js_cocos2dx_AnimationsurbCountEnterRoom_getDescription(JSContext* cx, unsigned argc,
+                                                            JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JsArgs a(cx, args, __func__);
+    qd::AnimationSurb* native = nullptr;
+    std::string roomLevel;
+    if (!a.nativeThis(native) || !a.requireCount(1) || !a.text(0, roomLevel, "roomLevel"))
+        return false;
+    native->countEnterRoom(roomLevel.c_str());
+    args.rval().setUndefined();
+    return true;
+}
+
+bool js_cocos2dx_AnimationsurbCountPay_getDescription(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JsArgs a(cx, args, __func__);
+    qd::AnimationSurb* native = nullptr;
+    if (!a.nativeThis(native) || !a.requireCount(3, false)) return false;
+    double cash = 0, coin = 0;
+    int32_t source = 0;
+    if (!a.wholeNumber(0, cash, "Error cash") || !a.int32(1, source, "Error source") ||
+        !a.wholeNumber(2, coin, "Error coin"))
+        return false;
+    native->countPay(cash, source, coin);
+    args.rval().setUndefined();
+    return true;
+}
+
+bool js_cocos2dx_AnimationsurbCountCustomEvent_getDescription(JSContext* cx, unsigned argc,
+                                                              JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JsArgs a(cx, args, __func__);
+    qd::AnimationSurb* native = nullptr;
+    if (!a.nativeThis(native) || !a.requireCount(3)) return false;
+    std::string eventId, arg0, arg1;
+    if (!a.text(0, eventId, "Error eventId") || !a.text(1, arg0, "Error arg0") ||
+        !a.text(2, arg1, "Error arg1"))
+        return false;
+    native->countCustomEvent(eventId.c_str(), arg0.c_str(), arg1.c_str());
+    args.rval().setUndefined();
+    return true;
+}
+
+constexpr unsigned kMemberFlags = JSPROP_ENUMERATE | JSPROP_PERMANENT;
+
+const JSPropertySpec kProperties[] = {
+    JS_PSG("__nativeObj", js_qd_AnimationSurb_get_nativeObj, JSPROP_ENUMERATE | JSPROP_PERMANENT),
+    JS_PS_END,
+};
+
+const JSFunctionSpec kFunctions[] = {
+    JS_FN("weiXinShare", js_cocos2dx_AnimationsurbWeiXinShare_getDescription, 0, kMemberFlags),
+    JS_FN("qqZoneShare", js_cocos2dx_AnimationsurbQQZoneShare_getDescription, 0, kMemberFlags),
+    JS_FN("SinaWeiboShare", js_cocos2dx_AnimationsurbSinaWeiboShare_getDescription, 0,
+          kMemberFlags),
+    JS_FN("countUserLevel", js_cocos2dx_AnimationsurbCountUserLevel_getDescription, 0,
+          kMemberFlags),
+    JS_FN("countEnterRoom", js_cocos2dx_AnimationsurbCountEnterRoom_getDescription, 0,
+          kMemberFlags),
+    JS_FN("countPay", js_cocos2dx_AnimationsurbCountPay_getDescription, 0, kMemberFlags),
+    JS_FN("countCustomEvent", js_cocos2dx_AnimationsurbCountCustomEvent_getDescription, 0,
+          kMemberFlags),
+    JS_FS_END,
+};
+
+const JSFunctionSpec kStaticFunctions[] = {
+    JS_FN("create", js_cocos2dx_Animationsurb_create, 0, kMemberFlags),
+    JS_FS_END,
+};
+
+}  // namespace
 
 void registerQdBindings(JSContext* cx, JS::HandleObject global) {
-    // The classes of the namespace join it here; the namespace itself must exist before any
-    // game script runs.
-    JS::RootedObject qd(cx, cocos2d::jsb_namespace(cx, global, "qd"));
-    (void)qd;
+    JS::RootedObject ns(cx, jsb_namespace(cx, global, "qd"));
+    if (!ns) {
+        ScriptingCore::getInstance()->reportPendingException();
+        return;
+    }
+    JS::RootedObject noParent(cx);
+    JS::RootedObject proto(
+        cx, JS_InitClass(cx, ns, noParent, &kAnimationSurbClass, js_qd_AnimationSurb_constructor, 0,
+                         kProperties, kFunctions, nullptr, kStaticFunctions));
+    if (!proto) {
+        ScriptingCore::getInstance()->reportPendingException();
+        return;
+    }
+    jsb_register_class<qd::AnimationSurb>(cx, &kAnimationSurbClass, proto, noParent);
 }

@@ -3,6 +3,7 @@
 
 #include <jsapi.h>
 
-// The registration callback the script core runs at start (the 21st of the launch list): makes
-// the namespace object "qd" on the global object.
+// The registration callback the script core runs at start (the 21st of the launch list): puts
+// the namespace object "qd" on the global object (keeping one that is there) and defines in it
+// the class AnimationSurb: constructor, static create, __nativeObj and the seven operations.
 void registerQdBindings(JSContext* cx, JS::HandleObject global);
