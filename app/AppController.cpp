@@ -2,6 +2,7 @@
 
 #include "app/CCEAGLView.h"
 #include "app/RootViewController.h"
+#include "app/netWork.h"
 #include "app/shangCheng.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
@@ -125,6 +126,8 @@ void AppController::registerClassMethods() {
             return Result::nothing();
         });
     RootViewController::registerClassMethods();
+    netWork::registerClassMethods();
+    shangCheng::registerClassMethods();
     purchasesdk::registerScriptMethods();
 }
 

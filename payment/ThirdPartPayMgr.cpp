@@ -1,7 +1,13 @@
 #include "payment/ThirdPartPayMgr.h"
 
+#include "payment/channels/CardMgr.h"
+#include "payment/channels/AlipayMgr.h"
 #include "payment/channels/Mo9Mgr.h"
+#include "payment/channels/UnionpayMgr.h"
+#include "payment/channels/WechatMgr.h"
 #include "payment/channels/YibaoMgr.h"
+#include "payment/screens/PurchaseGameCard.h"
+#include "payment/screens/PurchaseMobileCard.h"
 #include "payment/screens/PurchaseStartCtrl.h"
 #include "payment/screens/PurchaseWeb.h"
 #include "payment/widgets/CustomAlert.h"
@@ -74,6 +80,8 @@ bool ThirdPartPayMgr::freeInstance() {
     sharedCore().reset();
     core.reset();
     PurchaseStartCtrl::freeInstance();
+    PurchaseGameCard::freeInstance();
+    PurchaseMobileCard::freeInstance();
     PurchaseWeb::freeInstance();
     return false;
 }
@@ -342,14 +350,39 @@ void ThirdPartPayMgr::requestOrder() {
 }
 
 void ThirdPartPayMgr::payAction() {
+    // The outcome of the wallet, messenger and bank-card channels arrives later, from their
+    // client packages; by then the core may be gone.
+    auto toPayEnd = [core = weak_from_this()](const std::string& orderId, int code,
+                                              const std::string& msg) {
+        if (auto self = core.lock()) self->payEnd(orderId, code, msg);
+    };
     // Web payments end at the web screen's Close, not through a completion.
     switch (type_) {
+        case kPAYTYPE_ALIPAY:
+            alipay()->pay(paramPay_, toPayEnd);
+            break;
+        case kPAYTYPE_WECHAT:
+            wechat()->pay(paramPay_, toPayEnd);
+            break;
+        case kPAYTYPE_UNIONPAY:
+            unionpay()->pay(paramPay_, toPayEnd);
+            break;
         case kPAYTYPE_MO9:
             mo9()->pay(paramPay_, [](const std::string&, int, const std::string&) {});
             break;
         case kPAYTYPE_YIBAO:
             yibao()->pay(paramPay_, [](const std::string&, int, const std::string&) {});
             break;
+        case kPAYTYPE_PHONECARD:
+        case kPAYTYPE_GAMECARD: {
+            // The card server answers before pay() returns, so the pay end runs in here.
+            std::weak_ptr<ThirdPartPayMgr> core = weak_from_this();
+            card()->pay(paramPay_, [core](const std::string& orderId, int code,
+                                          const std::string& msg) {
+                if (auto self = core.lock()) self->payEnd(orderId, code, msg);
+            });
+            break;
+        }
         default:
             break;
     }
@@ -367,9 +400,10 @@ ThirdPartPayMgr::UrlRoute ThirdPartPayMgr::routeForUrl(const std::string& url) {
 void ThirdPartPayMgr::handleUrlCallback(const std::string& url) {
     switch (routeForUrl(url)) {
         case UrlRoute::Wallet:
+            alipay()->handleUrlCallback(url);
+            break;
         case UrlRoute::Messenger:
-            // The wallet and messenger managers take these once they exist.
-            Log::line("payment: return URL for a channel that is not available: " + url);
+            wechat()->handleUrlCallback(url);
             break;
         case UrlRoute::None:
             break;
@@ -414,6 +448,21 @@ void ThirdPartPayMgr::payEnd(const std::string& /*orderId*/, int code, const std
     }
 }
 
+std::shared_ptr<AlipayMgr> ThirdPartPayMgr::alipay() {
+    if (!alipay_) alipay_ = BaseMgr::obj<AlipayMgr>();
+    return alipay_;
+}
+
+std::shared_ptr<WechatMgr> ThirdPartPayMgr::wechat() {
+    if (!wechat_) wechat_ = BaseMgr::obj<WechatMgr>();
+    return wechat_;
+}
+
+std::shared_ptr<UnionpayMgr> ThirdPartPayMgr::unionpay() {
+    if (!unionpay_) unionpay_ = BaseMgr::obj<UnionpayMgr>();
+    return unionpay_;
+}
+
 std::shared_ptr<Mo9Mgr> ThirdPartPayMgr::mo9() {
     if (!mo9_) mo9_ = BaseMgr::obj<Mo9Mgr>();
     return mo9_;
@@ -422,4 +471,9 @@ std::shared_ptr<Mo9Mgr> ThirdPartPayMgr::mo9() {
 std::shared_ptr<YibaoMgr> ThirdPartPayMgr::yibao() {
     if (!yibao_) yibao_ = BaseMgr::obj<YibaoMgr>();
     return yibao_;
+}
+
+std::shared_ptr<CardMgr> ThirdPartPayMgr::card() {
+    if (!card_) card_ = BaseMgr::obj<CardMgr>();
+    return card_;
 }

@@ -16,8 +16,12 @@
 namespace ui {
 class ViewController;
 }
+class AlipayMgr;
+class WechatMgr;
+class UnionpayMgr;
 class Mo9Mgr;
 class YibaoMgr;
+class CardMgr;
 
 // The pay-end callback: (code, text).
 using PayEndCallback = std::function<void(int code, const std::string& msg)>;
@@ -77,8 +81,12 @@ public:
     // Ends a payment: 0 / 0xffff dismiss, toast, callback, release; 1 / -1 alert; 2 toast.
     void payEnd(const std::string& orderId, int code, const std::string& msg);
 
+    std::shared_ptr<AlipayMgr> alipay();
+    std::shared_ptr<WechatMgr> wechat();
+    std::shared_ptr<UnionpayMgr> unionpay();
     std::shared_ptr<Mo9Mgr> mo9();
     std::shared_ptr<YibaoMgr> yibao();
+    std::shared_ptr<CardMgr> card();
 
     const PayBag& paramInfo() const { return paramInfo_; }
     void setParamInfo(PayBag bag) { paramInfo_ = std::move(bag); }
@@ -94,7 +102,11 @@ private:
     int paytype_ = 0;
     PayBag paramInfo_;
     PayBag paramPay_;
+    std::shared_ptr<AlipayMgr> alipay_;
+    std::shared_ptr<WechatMgr> wechat_;
+    std::shared_ptr<UnionpayMgr> unionpay_;
     std::shared_ptr<Mo9Mgr> mo9_;
     std::shared_ptr<YibaoMgr> yibao_;
+    std::shared_ptr<CardMgr> card_;
     std::optional<std::map<std::string, PayEndCallback>> callbacks_;
 };

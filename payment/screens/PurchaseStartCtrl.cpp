@@ -2,9 +2,12 @@
 
 #include "payment/ThirdPartPayMgr.h"
 #include "payment/screens/OtherContentRecommend.h"
+#include "payment/screens/PurchaseGameCard.h"
+#include "payment/screens/PurchaseMobileCard.h"
 #include "payment/widgets/LabelAttr.h"
 #include "payment/widgets/V_loading.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/NavigationController.h"
 
 std::shared_ptr<PurchaseStartCtrl> PurchaseStartCtrl::getInstance() {
     return instanceOf<PurchaseStartCtrl>();
@@ -81,12 +84,22 @@ void PurchaseStartCtrl::actYibao(const std::shared_ptr<OAct>& act) {
     requestOrder("-[PurchaseStartCtrl actYibao:]", act);
 }
 
-// The card screens arrive with the card channel; until then a card button only logs.
+// The card buttons request no order: the card screen does, once the card is entered.
 void PurchaseStartCtrl::actMobile(const std::shared_ptr<OAct>&) {
     foundation::Log::format("%s", "-[PurchaseStartCtrl actMobile:]");
+    showCardScreen(PurchaseMobileCard::getInstance());
 }
 void PurchaseStartCtrl::actGamecard(const std::shared_ptr<OAct>&) {
     foundation::Log::format("%s", "-[PurchaseStartCtrl actGamecard:]");
+    showCardScreen(PurchaseGameCard::getInstance());
+}
+
+void PurchaseStartCtrl::showCardScreen(const std::shared_ptr<PurchaseViewCtrl>& screen) {
+    screen->setParamInfo(paramInfo());
+    auto navigation = navigationController();
+    if (!navigation) return;
+    navigation->pushViewController(screen, true);
+    setOtherContent();
 }
 
 void PurchaseStartCtrl::back() {

@@ -35,4 +35,6 @@ public:
 
 private:
     void requestOrder(const char* name, const std::shared_ptr<OAct>& act);
+    // Gives a card screen this screen's bag and pushes it when there is a navigation controller.
+    void showCardScreen(const std::shared_ptr<PurchaseViewCtrl>& screen);
 };

@@ -126,7 +126,9 @@ TEST_F(OrderRequestTest, RepliesAcceptedAndRefused) {
         if (c.accepted) {
             ASSERT_NE(core->paramPay(), nullptr);
             EXPECT_NE(core->paramPay(), b);
-            EXPECT_EQ(alertMessage(), "");
+            // An accepted card order goes on to the card server, which refuses by default.
+            const bool card = c.type == 5 || c.type == 6;
+            EXPECT_EQ(alertMessage(), card ? "支付出错。" : "");
         } else {
             EXPECT_EQ(core->paramPay(), nullptr);
             EXPECT_EQ(alertMessage(), kOrderFailed);
@@ -216,6 +218,7 @@ TEST_F(OrderRequestTest, AFailedRequestKeepsTheEarlierOrderAndTheNextReplacesIt)
     auto core = request(5, bag(centre));
     ASSERT_NE(core->paramPay(), nullptr);
     auto first = core->paramPay();
+    CustomAlert::removeAlert();  // the card server's refusal of the first order
 
     peer.setOrderReply(R"({"status":"fail"})");
     auto second = bag(centre);

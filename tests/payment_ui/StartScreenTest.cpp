@@ -228,6 +228,9 @@ TEST_F(StartScreen, CardButtonsRequestNoOrder) {
     auto start = present("p", "6", ValueList{5, 6});
     foundation::Log::clearCapture();
     ASSERT_TRUE(simulator.tap("btnMobile"));
+    advance(0.4);  // the phone-card screen is pushed; go back to the start screen
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    navigation->popViewControllerAnimated(false);
     ASSERT_TRUE(simulator.tap("btnGamecard"));
     EXPECT_TRUE(foundation::Log::contains("-[PurchaseStartCtrl actMobile:]"));
     EXPECT_TRUE(foundation::Log::contains("-[PurchaseStartCtrl actGamecard:]"));

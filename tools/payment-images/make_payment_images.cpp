@@ -1,5 +1,6 @@
 // Draws the plain PNG images of the payment screens: the banner tile, the left column panel,
-// the channel buttons (normal, "_sel", "_pad", "_pad_sel"), the alert icons and the list icon.
+// the channel buttons (normal, "_sel", "_pad", "_pad_sel"), the alert icons, the list icon and
+// the card form's amount buttons, field rows and pay button.
 // Usage: make_payment_images <output folder>
 
 #include <cairo.h>
@@ -142,5 +143,22 @@ int main(int argc, char** argv) {
                                 213, 44, selected);
         }
     }
+
+    // Card form: amount buttons, the text-field rows and the pay button, stretched with caps.
+    auto face = [&](const char* name, int w, int h, double radius, Rgb fill, Rgb edge) {
+        return writePng(dir + "/" + name + ".png", w, h, [&](cairo_t* cr) {
+            roundedRect(cr, 1, 1, w - 2, h - 2, radius);
+            cairo_set_source_rgb(cr, fill.r, fill.g, fill.b);
+            cairo_fill_preserve(cr);
+            cairo_set_source_rgb(cr, edge.r, edge.g, edge.b);
+            cairo_set_line_width(cr, 1.5);
+            cairo_stroke(cr);
+        });
+    };
+    ok &= face("btn_amount", 24, 24, 5, hex(0xFFFFFF), hex(0xC9B79C));
+    ok &= face("btn_amount_sel", 24, 24, 5, hex(0xFCE3C0), hex(0xD9822B));
+    ok &= face("textfield_bg", 24, 24, 6, hex(0xFFFFFF), hex(0xBDBDBD));
+    ok &= face("btn_pay", 24, 24, 7, hex(0xEF6C00), hex(0xC25700));
+    ok &= face("btn_pay_sel", 24, 24, 7, hex(0xC25700), hex(0x9E4600));
     return ok ? 0 : 1;
 }
