@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "../image-drawing/ImageDrawing.h"
+
 namespace {
 
 struct Rgb {
@@ -19,40 +21,14 @@ struct Rgb {
 
 Rgb hex(unsigned v) { return {((v >> 16) & 0xff) / 255.0, ((v >> 8) & 0xff) / 255.0, (v & 0xff) / 255.0}; }
 
-bool writePng(const std::string& path, int w, int h, const std::function<void(cairo_t*)>& draw) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(surface);
-    draw(cr);
-    cairo_destroy(cr);
-    bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return ok;
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
+using imagedrawing::roundedRect;
+using imagedrawing::writePng;
 
 void centredText(cairo_t* cr, const std::string& text, double size, double w, double h, Rgb ink) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    std::string font = "WenQuanYi Micro Hei Bold " + std::to_string(static_cast<int>(size));
-    PangoFontDescription* desc = pango_font_description_from_string(font.c_str());
-    pango_layout_set_font_description(layout, desc);
-    pango_layout_set_text(layout, text.c_str(), -1);
-    int tw = 0, th = 0;
-    pango_layout_get_pixel_size(layout, &tw, &th);
     cairo_set_source_rgb(cr, ink.r, ink.g, ink.b);
-    cairo_move_to(cr, (w - tw) / 2.0, (h - th) / 2.0);
-    pango_cairo_show_layout(cr, layout);
-    pango_font_description_free(desc);
-    g_object_unref(layout);
+    imagedrawing::centredText(cr, text, static_cast<int>(size), w, h, true);
 }
+
 
 // A channel button: a rounded face in the channel's colour with its name; the "_sel" form is
 // darker and pressed in by one point.
