@@ -17,7 +17,6 @@ namespace {
 using imagedrawing::centredText;
 using imagedrawing::writePng;
 
-
 // The loading background: a warm vertical gradient with the loading text in the middle.
 bool background(const std::string& dir) {
     const int w = 568, h = 320;
