@@ -20,7 +20,8 @@ bool isDir(const std::string& p) {
 }  // namespace
 
 Bundle& Bundle::main() {
-    static Bundle bundle;
+    // Never destroyed: objects torn down at process exit may still reach it.
+    static Bundle& bundle = *new Bundle;
     return bundle;
 }
 

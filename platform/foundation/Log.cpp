@@ -20,7 +20,8 @@ struct State {
     std::string process = "vellimor";
 };
 State& state() {
-    static State s;
+    // Never destroyed: destructors that run at process exit may still log.
+    static State& s = *new State;
     return s;
 }
 constexpr size_t kMaxCapture = 100000;  // keeps a long run's memory bounded

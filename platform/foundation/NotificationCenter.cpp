@@ -5,7 +5,8 @@
 namespace foundation {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
+    // Never destroyed: observers removed by destructors at process exit still find it.
+    static NotificationCenter& center = *new NotificationCenter;
     return center;
 }
 

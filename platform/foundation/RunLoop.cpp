@@ -4,7 +4,11 @@ namespace foundation {
 
 namespace {
 std::mutex g_mainMutex;
-std::shared_ptr<RunLoop> g_main;
+// Never destroyed: work done by destructors at process exit may still post to it.
+std::shared_ptr<RunLoop>& mainSlot() {
+    static auto* slot = new std::shared_ptr<RunLoop>;
+    return *slot;
+}
 }  // namespace
 
 RunLoop::RunLoop(std::shared_ptr<Clock> clock)
@@ -16,13 +20,13 @@ RunLoop& RunLoop::main() { return *mainShared(); }
 
 std::shared_ptr<RunLoop> RunLoop::mainShared() {
     std::lock_guard lock(g_mainMutex);
-    if (!g_main) g_main = std::make_shared<RunLoop>();
-    return g_main;
+    if (!mainSlot()) mainSlot() = std::make_shared<RunLoop>();
+    return mainSlot();
 }
 
 void RunLoop::setMain(std::shared_ptr<RunLoop> loop) {
     std::lock_guard lock(g_mainMutex);
-    g_main = std::move(loop);
+    mainSlot() = std::move(loop);
 }
 
 void RunLoop::post(Task task) {

@@ -26,7 +26,8 @@ Sandbox::Sandbox() {
 }
 
 Sandbox& Sandbox::current() {
-    static Sandbox sandbox;
+    // Never destroyed: objects torn down at process exit may still reach it.
+    static Sandbox& sandbox = *new Sandbox;
     return sandbox;
 }
 

@@ -9,7 +9,8 @@
 namespace foundation {
 
 Settings& Settings::instance() {
-    static Settings settings;
+    // Never destroyed: objects torn down at process exit may still reach it.
+    static Settings& settings = *new Settings;
     return settings;
 }
 

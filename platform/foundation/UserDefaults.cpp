@@ -11,7 +11,8 @@
 namespace foundation {
 
 UserDefaults& UserDefaults::standard() {
-    static UserDefaults defaults;
+    // Never destroyed: objects torn down at process exit may still reach it.
+    static UserDefaults& defaults = *new UserDefaults;
     return defaults;
 }
 

@@ -15,8 +15,10 @@ namespace ui {
 namespace {
 
 std::unique_ptr<Application>& instance() {
-    static std::unique_ptr<Application> app;
-    return app;
+    // The application object lives until the process ends, as the platform's does: its window
+    // tree is not torn down by static destruction at exit (tests drop it with reset()).
+    static auto* app = new std::unique_ptr<Application>;
+    return *app;
 }
 
 std::string schemeOf(const std::string& url) {

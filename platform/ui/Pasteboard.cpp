@@ -3,7 +3,8 @@
 namespace ui {
 
 Pasteboard& Pasteboard::general() {
-    static Pasteboard board;
+    // Never destroyed: objects torn down at process exit may still reach it.
+    static Pasteboard& board = *new Pasteboard;
     return board;
 }
 

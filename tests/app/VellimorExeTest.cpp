@@ -150,6 +150,20 @@ TEST(VellimorExe, LaunchesTheDemoHeadlessAndRunsAScenario) {
     EXPECT_GT(fs::file_size(dir.file("home/Documents/project.manifest")), 0u);
 }
 
+TEST(VellimorExe, ExitsCleanlyWhileThePaymentCentreIsOpen) {
+    // Screens still shown at exit must not be torn down against services already gone.
+    testsupport::TempDir dir;
+    std::string scenario = dir.file("open.scenario");
+    std::ofstream(scenario)
+        << "eval jsb.reflection.callStaticMethod(\"purchasesdk\", "
+           "\"pay:price:userid:payTypeString:otherOrderParams:\", \"60\", \"6\", \"u1\", "
+           "\"5,6,7\", \"\")\n"
+           "wait 0.5\ntap btnGamecard\nwait 0.6\n";
+    ProgramRun run = runVellimor("--bundle " + demoBundle() + " --home " + dir.file("home") +
+                                 " --scenario " + scenario);
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
 TEST(VellimorExe, AFailingScenarioCommandExitsWithOne) {
     testsupport::TempDir dir;
     std::string scenario = dir.file("bad.scenario");
