@@ -100,37 +100,33 @@ public:
     // An outlet held strongly or weakly in a member of the class.
     template <class V>
     Builder& outlet(const std::string& name, std::shared_ptr<V> T::*member) {
-        info_.outlets[name] = {
-            [](const NibRegistry::Object& target) {
-                return std::dynamic_pointer_cast<V>(target) != nullptr;
-            },
-            [member](Responder& o, const NibRegistry::Object& target) {
-                auto typed = std::dynamic_pointer_cast<V>(target);
-                if (!typed) return false;
-                static_cast<T&>(o).*member = typed;
-                return true;
-            }};
-        return *this;
+        return memberOutlet<V>(name, member);
     }
     template <class V>
     Builder& outlet(const std::string& name, std::weak_ptr<V> T::*member) {
-        info_.outlets[name] = {
-            [](const NibRegistry::Object& target) {
-                return std::dynamic_pointer_cast<V>(target) != nullptr;
-            },
-            [member](Responder& o, const NibRegistry::Object& target) {
-                auto typed = std::dynamic_pointer_cast<V>(target);
-                if (!typed) return false;
-                static_cast<T&>(o).*member = typed;
-                return true;
-            }};
-        return *this;
+        return memberOutlet<V>(name, member);
     }
     Builder& outlet(const std::string& name,
                     std::function<bool(T&, const NibRegistry::Object&)> set) {
         info_.outlets[name] = {nullptr, [set](Responder& o, const NibRegistry::Object& target) {
                                    return set(static_cast<T&>(o), target);
                                }};
+        return *this;
+    }
+
+    // Shared by the strong and weak forms: Pointer is std::shared_ptr<V> or std::weak_ptr<V>.
+    template <class V, class Pointer>
+    Builder& memberOutlet(const std::string& name, Pointer T::*member) {
+        info_.outlets[name] = {
+            [](const NibRegistry::Object& target) {
+                return std::dynamic_pointer_cast<V>(target) != nullptr;
+            },
+            [member](Responder& o, const NibRegistry::Object& target) {
+                auto typed = std::dynamic_pointer_cast<V>(target);
+                if (!typed) return false;
+                static_cast<T&>(o).*member = typed;
+                return true;
+            }};
         return *this;
     }
     // An action selector ("btnOKClicked:") run as a member function taking the sender.
