@@ -14,23 +14,23 @@ bool JsArgs::requireCount(unsigned expected, bool withNumbers) {
     return raise("wrong number of arguments");
 }
 
-bool JsArgs::text(unsigned index, std::string& out, const std::string& detail, std::source_location where) {
+bool JsArgs::text(unsigned index, std::string& out, const std::string& detail, CallSite where) {
     if (jsval_to_std_string(cx_, arg(index), &out)) return true;
     return fail(detail, where);
 }
 
-bool JsArgs::int32(unsigned index, int32_t& out, const std::string& detail, std::source_location where) {
+bool JsArgs::int32(unsigned index, int32_t& out, const std::string& detail, CallSite where) {
     if (jsval_to_int32(cx_, arg(index), &out)) return true;
     return fail(detail, where);
 }
 
-bool JsArgs::wholeNumber(unsigned index, double& out, const std::string& detail, std::source_location where) {
+bool JsArgs::wholeNumber(unsigned index, double& out, const std::string& detail, CallSite where) {
     if (jsval_to_whole_number(cx_, arg(index), &out)) return true;
     return fail(detail, where);
 }
 
-bool JsArgs::fail(const std::string& detail, std::source_location where) {
-    jsb_report_error(cx_, where.file_name(), static_cast<int>(where.line()), function_,
+bool JsArgs::fail(const std::string& detail, CallSite where) {
+    jsb_report_error(cx_, where.file, static_cast<int>(where.line), function_,
                      std::string(function_) + " : " + detail);
     return false;
 }

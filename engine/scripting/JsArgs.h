@@ -8,7 +8,6 @@
 //       return false;
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 
 #include <jsapi.h>
@@ -16,6 +15,16 @@
 #include "engine/scripting/JsBindings.h"
 
 namespace cocos2d {
+
+// Where a binding was called from, for its error log line. std::source_location is not usable with
+// clang 14 on this libstdc++, so the compilers' builtins (same meaning) stand in for it.
+struct CallSite {
+    const char* file;
+    unsigned line;
+    static constexpr CallSite current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+        return {file, line};
+    }
+};
 
 class JsArgs {
 public:
@@ -31,15 +40,15 @@ public:
     // Conversions of argument index; on failure: the error form with "<fn> : <detail>", logged
     // with the caller's file and line. Missing arguments read as undefined.
     bool text(unsigned index, std::string& out, const std::string& detail,
-              std::source_location where = std::source_location::current());
+              CallSite where = CallSite::current());
     bool int32(unsigned index, int32_t& out, const std::string& detail,
-               std::source_location where = std::source_location::current());
+               CallSite where = CallSite::current());
     bool wholeNumber(unsigned index, double& out, const std::string& detail,
-                     std::source_location where = std::source_location::current());
+                     CallSite where = CallSite::current());
 
     // The native object paired with `this`; fails with "Invalid Native Object".
     template <class T>
-    bool nativeThis(T*& out, std::source_location where = std::source_location::current()) {
+    bool nativeThis(T*& out, CallSite where = CallSite::current()) {
         out = nullptr;
         if (args_.thisv().isObject()) {
             if (js_proxy_t* proxy = jsb_get_js_proxy(&args_.thisv().toObject())) out = static_cast<T*>(proxy->ptr);
@@ -49,7 +58,7 @@ public:
     }
 
     // Logs and raises "<fn> : <detail>"; answers false.
-    bool fail(const std::string& detail, std::source_location where = std::source_location::current());
+    bool fail(const std::string& detail, CallSite where = CallSite::current());
     // Raises "<fn> : <detail>" only; answers false.
     bool raise(const std::string& detail);
 
