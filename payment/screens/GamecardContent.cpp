@@ -47,6 +47,17 @@ bool lengthAccepted(const std::string& text, const std::vector<int>& lengths) {
 
 void moveCentreY(ui::View& view, double y) { view.setCenter({view.center().x, y}); }
 
+// A card row and what it holds: the background and the field keep their left inset on both
+// sides, so they fill the row at any width (the nib's are phone widths).
+void setRowFrame(ui::View& row, const ui::Rect& frame) {
+    row.setFrame(frame);
+    for (const auto& part : row.subviews()) {
+        ui::Rect f = part->frame();
+        f.size.width = std::max(0.0, frame.width() - 2 * f.minX());
+        part->setFrame(f);
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<GamecardContent> GamecardContent::viewWithNib(const std::string& nibName) {
@@ -136,11 +147,11 @@ void GamecardContent::reloadContent() {
     const double last = setupPrices(y);
 
     const double numTop = last + (pad ? 60 : 40);
-    if (viewCardNum) viewCardNum->setFrame({20, numTop, W - 40, 40});
+    if (viewCardNum) setRowFrame(*viewCardNum, {20, numTop, W - 40, 40});
     const double numFieldHeight = cardNumField ? cardNumField->frame().height() : 0;
     const double numCentre = viewCardNum ? viewCardNum->center().y : numTop + 20;
     const double passTop = numCentre + 0.7 * numFieldHeight;
-    if (viewCardPass) viewCardPass->setFrame({20, passTop, W - 40, 40});
+    if (viewCardPass) setRowFrame(*viewCardPass, {20, passTop, W - 40, 40});
     const double passCentre = viewCardPass ? viewCardPass->center().y : passTop + 20;
     const double passHeight = viewCardPass ? viewCardPass->frame().height() : 40;
     const double buyTop = passCentre + 0.7 * passHeight;
@@ -159,6 +170,11 @@ void GamecardContent::reloadContent() {
             bottomLabel->setHidden(false);
             bottomLabel->setFrame({20, e + 120 > H ? e : H - 120, W - 40, 60});
         }
+    }
+    // The tariff note goes with whichever footer shows, so the rate is seen on every device.
+    if (auto footer = pad ? bottomLabel_pad : bottomLabel; footer && zifeiLabel) {
+        if (zifeiLabel->superview() != footer) footer->addSubview(zifeiLabel);
+        zifeiLabel->setFrame({0, 0, footer->bounds().width(), zifeiLabel->frame().height()});
     }
     if (contentScroll) contentScroll->setContentSize({contentScroll->frame().width(), e + 120});
 }
@@ -184,6 +200,8 @@ double GamecardContent::setupPrices(double top) {
         const int i = static_cast<int>(n);
         auto button = PriceBtn::btnWithSize({w, 22}, array_prices_[n]);
         button->addTarget(self, PriceBtn::selectorFor(&GamecardContent::btnPriceClicked));
+        // Scenarios tap an amount by its value.
+        button->setIdentifier("price_" + std::to_string(array_prices_[n]->num()));
         button->setFrame({(w + 5) * (i % columns) + 20, top + 27 * (i / columns), w, 22});
         if (contentScroll) contentScroll->addSubview(button);
         array_price_btns_.push_back(std::move(button));

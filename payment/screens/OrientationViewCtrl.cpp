@@ -21,6 +21,20 @@ void OrientationViewCtrl::viewDidAppear(bool animated) {
     auto& app = ui::Application::shared();
     app.setStatusBarHidden(false);
     app.setStatusBarStyle(systemVersion() >= 7 ? 1 : 0, false);
+    keepLandscapeInContainer();
+}
+
+void OrientationViewCtrl::keepLandscapeInContainer() {
+    // A presentation sizes the container to the window, which may be portrait, and the
+    // container lays its screens out again on every pass: the container itself takes the
+    // landscape frame, so this screen and the ones pushed after it keep theirs.
+    auto navigation = navigationController();
+    if (!navigation || !navigation->isViewLoaded()) return;
+    auto container = navigation->view();
+    const ui::Rect landscape = landscapeFrame();
+    if (container->frame() == landscape) return;
+    container->setFrame(landscape);
+    container->layoutIfNeeded();
 }
 
 void OrientationViewCtrl::viewWillDisappear(bool animated) {
@@ -28,12 +42,14 @@ void OrientationViewCtrl::viewWillDisappear(bool animated) {
     ui::Application::shared().setStatusBarHidden(true);
 }
 
-void OrientationViewCtrl::adjustFrameForLanscape() {
+ui::Rect OrientationViewCtrl::landscapeFrame() {
     ui::Rect screen = ui::Screen::main().bounds();
     double longSide = std::max(screen.width(), screen.height());
     double shortSide = std::min(screen.width(), screen.height());
-    view()->setFrame({screen.origin, {longSide, shortSide}});
+    return {screen.origin, {longSide, shortSide}};
 }
+
+void OrientationViewCtrl::adjustFrameForLanscape() { view()->setFrame(landscapeFrame()); }
 
 bool OrientationViewCtrl::shouldAutorotateToInterfaceOrientation(
     ui::InterfaceOrientation orientation) const {

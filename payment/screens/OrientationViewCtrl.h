@@ -30,4 +30,9 @@ public:
 
     // The platform's version text read as a number.
     static double systemVersion();
+    // The main screen's bounds with the longer side as the width.
+    static ui::Rect landscapeFrame();
+
+private:
+    void keepLandscapeInContainer();
 };

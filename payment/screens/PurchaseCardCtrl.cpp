@@ -23,6 +23,7 @@ void PurchaseCardCtrl::viewDidLoad() {
     foundation::ValueList list;
     for (int type : types) list.emplace_back(type);
     gameCardList = PurchaseTypeList::list(std::move(list));
+    gameCardList->setIdentifier(kCardTypeListId);
     gameCardList->addTarget(std::static_pointer_cast<ui::Responder>(shared_from_this()),
                             PurchaseTypeList::selectorFor(&PurchaseCardCtrl::leftListDidChanged));
 
@@ -41,6 +42,10 @@ void PurchaseCardCtrl::viewDidLoad() {
             }
             if (auto parent = gameCardList->superview()) parent->addConstraints(constraints);
         } else {
+            // The icon's place in the column is final only once the column has its height
+            // (on a pad it is pinned to the bottom of a taller column).
+            view()->layoutIfNeeded();
+            leftContainer->layoutIfNeeded();
             const ui::Rect bg = leftListBg ? leftListBg->frame() : ui::Rect{};
             const double iconY = leftListIcon ? leftListIcon->frame().minY() : 0;
             gameCardList->setFrame({bg.minX(), bg.minY(), bg.width(), iconY - 20});

@@ -37,6 +37,8 @@ public:
     std::shared_ptr<PurchaseTypeList> gameCardList;
     std::shared_ptr<GamecardContent> gameCardContent;
 
+    // The list's identifier, by which scenarios pick a card type.
+    static constexpr const char* kCardTypeListId = "cardTypeList";
     // The list's indicator colour, set on every appearance.
     static constexpr ui::Color kScrollerTint{234 / 255.0, 181 / 255.0, 101 / 255.0, 1.0};
 };

@@ -21,7 +21,7 @@ bool PurchaseViewCtrl::freeInstance() { return freeInstanceOf<PurchaseViewCtrl>(
 
 namespace {
 
-enum Edges { kStretchH = 1, kStretchV = 2, kTrailingH = 4 };
+enum Edges { kStretchH = 1, kStretchV = 2, kTrailingH = 4, kTrailingV = 8 };
 
 // Keeps a nib view's distances to its superview's edges as they are in the nib, so the phone
 // layout also fills a pad's screen.
@@ -35,6 +35,7 @@ void pin(const std::shared_ptr<ui::View>& view, int edges) {
     if (edges & kStretchH) constraints.push_back({view, Axis::Horizontal, f.minX(), b.width() - f.maxX()});
     if (edges & kTrailingH) constraints.push_back({view, Axis::Horizontal, std::nullopt, b.width() - f.maxX()});
     if (edges & kStretchV) constraints.push_back({view, Axis::Vertical, f.minY(), b.height() - f.maxY()});
+    if (edges & kTrailingV) constraints.push_back({view, Axis::Vertical, std::nullopt, b.height() - f.maxY()});
     view->setTranslatesAutoresizingMaskIntoConstraints(false);
     parent->addConstraints(constraints);
 }
@@ -49,6 +50,8 @@ void PurchaseViewCtrl::fitFrameToScreen() {
     pin(view()->viewWithIdentifier("btnTel"), kTrailingH);
     pin(leftContainer, kStretchV);
     pin(leftListBg, kStretchV);
+    // The card list ends above the icon, so the icon stays at the column's bottom.
+    pin(leftListIcon, kTrailingV);
     pin(leftTitle, kStretchV);
     pin(rightContainer, kStretchH | kStretchV);
     pin(webView, kStretchH | kStretchV);

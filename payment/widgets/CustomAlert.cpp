@@ -109,6 +109,8 @@ void CustomAlert::setType(int type) {
 
 void CustomAlert::setFrame(const ui::Rect& frame) {
     ui::View::setFrame(frame);
+    // The nib places the box for a phone; it belongs in the middle of any host.
+    if (alertContainer) alertContainer->setCenter(bounds().center());
     if (message_.empty() || !msgLabel || !alertContainer) return;
     message_ = "   " + trimmed(message_);
     messageLaidOut_ = true;
