@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "payment/ThirdPartPayMgr.h"
+#include "payment/cards/PrepaidCardTables.h"
 #include "payment/screens/PurchaseGameCard.h"
 #include "payment/screens/PurchaseMobileCard.h"
 #include "payment/screens/PurchaseStartCtrl.h"
@@ -197,6 +200,69 @@ TEST_F(CardScreen, ListIsTintedAndPlacedByTheSystemVersion) {
     EXPECT_EQ(old->gameCardList->frame(),
               (ui::Rect{bg.minX(), bg.minY(), bg.width(), old->leftListIcon->frame().minY() - 20}));
     EXPECT_EQ(old->gameCardList->superview(), old->leftContainer);
+}
+
+// The frame nibs and the form's nib on every system and device the centre supports: the list
+// has rows to show and ends above the column's icon, the tariff note shows, and the card
+// fields fill their rows.
+TEST_F(CardScreen, LayoutHoldsOnEverySystemDeviceAndCardScreen) {
+    struct Hardware {
+        const char* name;
+        ui::UserInterfaceIdiom idiom;
+        ui::Rect bounds;
+    };
+    const Hardware hardware[] = {{"phone", ui::UserInterfaceIdiom::Phone, {0, 0, 568, 320}},
+                                 {"pad", ui::UserInterfaceIdiom::Pad, {0, 0, 1024, 768}}};
+    for (const char* version : {"6.1", "7.0"}) {
+        for (const auto& device : hardware) {
+            for (const char* button : {"btnGamecard", "btnMobile"}) {
+                SCOPED_TRACE(std::string(version) + " " + device.name + " " + button);
+                ui::Device::current().setSystemVersion(version);
+                ui::Device::current().setUserInterfaceIdiom(device.idiom);
+                ui::Screen::main().setBounds(device.bounds);
+                root = showRoot();
+                auto screen = open(button);
+                ASSERT_TRUE(screen && screen->gameCardList && screen->gameCardContent);
+
+                const ui::Rect column = screen->leftContainer->bounds();
+                const ui::Rect list = screen->gameCardList->frame();
+                const ui::Rect icon = screen->leftListIcon->frame();
+                EXPECT_EQ(screen->gameCardList->superview(), screen->leftContainer);
+                EXPECT_EQ(screen->leftListIcon->superview(), screen->leftContainer);
+                EXPECT_GT(list.height(), 0) << list.description();
+                EXPECT_FALSE(list.intersects(icon)) << list.description() << " " << icon.description();
+                EXPECT_LE(icon.maxY(), column.maxY()) << "the icon stays in its column";
+                EXPECT_GE(icon.minY(), list.maxY());
+
+                auto form = screen->gameCardContent;
+                form->reloadContent();
+                auto note = form->zifeiLabel;
+                EXPECT_TRUE(note->isVisibleInTree());
+                EXPECT_NE(note->text().find(PrepaidCardTables::cardRateTexts(form->type())),
+                          std::string::npos);
+                const ui::Rect shown = note->convertRectToView(note->bounds(), form->contentScroll.get());
+                EXPECT_FALSE(shown.isEmpty());
+                EXPECT_GE(shown.minX(), 0);
+                EXPECT_LE(shown.maxX(), form->bounds().width());
+                EXPECT_GE(shown.minY(), form->btnBuy->frame().maxY()) << "below the pay button";
+                // Reachable: inside the content, or inside the scroll area where the content is short.
+                EXPECT_LE(shown.maxY(), std::max(form->contentScroll->contentSize().height,
+                                                 form->contentScroll->bounds().height()));
+
+                for (const auto& [row, field, background] :
+                     {std::tuple{form->viewCardNum, form->cardNumField, form->imgCardNum},
+                      std::tuple{form->viewCardPass, form->cardSecField, form->imgCardPass}}) {
+                    const ui::Rect r = row->bounds();
+                    EXPECT_EQ(background->frame(), r);
+                    EXPECT_EQ(field->frame().minX(), 10);
+                    EXPECT_EQ(field->frame().maxX(), r.width() - 10) << "the nib's insets on both sides";
+                }
+
+                root->dismissViewControllerAnimated(false);
+                ThirdPartPayMgr::freeInstance();
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "payment/widgets/CustomAlert.h"
@@ -149,6 +150,33 @@ TEST_F(CustomAlertTest, MessageIsTrimmedPrefixedMeasuredAndPlacedBesideTheIcons)
         EXPECT_DOUBLE_EQ(label.origin.x, (W - (label.width() + iw + 10)) / 2 + iw + 10);
         EXPECT_DOUBLE_EQ(alert->iconContainer->frame().origin.x, (W - label.width()) / 2 - 5);
         EXPECT_DOUBLE_EQ(alert->iconContainer->frame().origin.y, label.origin.y);
+        CustomAlert::removeAlert();
+    }
+}
+
+// The nib's box is placed for a phone; on every host it sits in the middle. An empty message
+// is laid out no further, but the box is placed all the same.
+TEST_F(CustomAlertTest, BoxIsCentredInAnyHost) {
+    struct Case {
+        ui::Rect host;
+        std::string message;
+    } cases[] = {
+        {{0, 0, 568, 320}, "支付出错。"},
+        {{0, 0, 1024, 768}, "获取订单失败，请稍后重试。"},
+        {{0, 0, 480, 320}, "支付出错。"},
+        {{0, 0, 1024, 768}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host.description() + " \"" + c.message + "\"");
+        host->setFrame(c.host);
+        ASSERT_TRUE(show(c.message));
+        auto alert = CustomAlert::current();
+        const ui::Size box = alert->alertContainer->frame().size;
+        layout();
+        const ui::Rect bounds = host->bounds();
+        EXPECT_EQ(alert->frame(), bounds);
+        EXPECT_EQ(alert->alertContainer->frame().size, box) << "the box keeps its size";
+        EXPECT_EQ(alert->alertContainer->center(), bounds.center());
         CustomAlert::removeAlert();
     }
 }

@@ -6,6 +6,7 @@
 
 #include "payment/ThirdPartPayMgr.h"
 #include "payment/screens/OtherContentRecommend.h"
+#include "payment/screens/PurchaseGameCard.h"
 #include "payment/screens/PurchaseStartCtrl.h"
 #include "payment/screens/PurchaseWeb.h"
 #include "payment/widgets/CustomAlert.h"
@@ -39,6 +40,46 @@ TEST_F(PayUiFrame, LandscapeFrameFromEitherScreenOrientation) {
         auto screen = PurchaseStartCtrl::getInstance();
         EXPECT_EQ(screen->view()->frame(), (ui::Rect{{0, 0}, c.expected}));
         EXPECT_TRUE(PurchaseStartCtrl::freeInstance());
+    }
+}
+
+// The presenting container sizes itself to the window, portrait here; the screens keep their
+// landscape frame once shown, through later layout passes and for a screen pushed after them.
+TEST_F(PayUiFrame, LandscapeFrameHoldsAfterPresentationInAPortraitWindow) {
+    for (const ui::Rect bounds : {ui::Rect{0, 0, 320, 568}, ui::Rect{0, 0, 768, 1024}}) {
+        SCOPED_TRACE(bounds.description());
+        ui::Screen::main().setBounds(bounds);
+        auto root = showRoot();
+        const ui::Rect landscape{0, 0, bounds.height(), bounds.width()};
+        ASSERT_TRUE(ThirdPartPayMgr::payWithProduct("60元宝", "6", "u1", {5, 6}, ""));
+        advance(0.31);
+        layout();
+        auto start = PurchaseStartCtrl::getInstance();
+        auto navigation = start->navigationController();
+        ASSERT_TRUE(navigation);
+        EXPECT_EQ(start->view()->frame(), landscape);
+        // The header follows the frame: Close at the right edge, the banner as wide as the screen.
+        EXPECT_EQ(start->topBanner->frame().width(), landscape.width());
+        EXPECT_EQ(start->btnClose->frame().maxX(), landscape.width() - 8);
+
+        // Anything added to the container lays it out again.
+        ASSERT_TRUE(CustomAlert::alertTitle("", "支付出错。", CustomAlert::kALERT_ERROR,
+                                            navigation->view(), nullptr));
+        layout();
+        EXPECT_EQ(start->view()->frame(), landscape);
+        CustomAlert::removeAlert();
+
+        auto card = PurchaseGameCard::getInstance();
+        card->setParamInfo(start->paramInfo());
+        navigation->pushViewController(card, true);
+        advance(ui::NavigationController::kPushDuration + 0.01);
+        layout();
+        EXPECT_EQ(card->view()->frame(), landscape);
+        EXPECT_EQ(card->gameCardContent->frame(), card->rightContainer->bounds());
+        EXPECT_EQ(card->rightContainer->frame().maxX(), landscape.width() - 8);
+
+        root->dismissViewControllerAnimated(false);
+        ThirdPartPayMgr::freeInstance();
     }
 }
 
