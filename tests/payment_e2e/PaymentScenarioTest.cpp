@@ -13,7 +13,10 @@
 #include "engine/scripting/ScriptEngineManager.h"
 #include "engine/scripting/ScriptingCore.h"
 #include "payment/ThirdPartPayMgr.h"
+#include "payment/channels/AESTool.h"
 #include "payment/purchasesdk.h"
+#include "payment/screens/PurchaseGameCard.h"
+#include "payment/screens/PurchaseMobileCard.h"
 #include "payment/screens/PurchaseStartCtrl.h"
 #include "payment/screens/PurchaseWeb.h"
 #include "payment/widgets/CustomAlert.h"
@@ -113,6 +116,18 @@ protected:
         EXPECT_EQ(reached.size(), checkpoints.size()) << "every checkpoint was reached";
     }
 
+    // The card data of a card request, decrypted with the key both ends derive.
+    static std::string cardPlainText(const testsupport::RecordedRequest& request,
+                                     const std::string& userId) {
+        const std::string& body = request.body;
+        const std::string orderKey = "orderid=", dataKey = "&data=";
+        const auto data = body.find(dataKey);
+        if (body.rfind(orderKey, 0) != 0 || data == std::string::npos) return "<not a card body>";
+        const std::string orderId = body.substr(orderKey.size(), data - orderKey.size());
+        return AESTool::decryptData(body.substr(data + dataKey.size()),
+                                    AESTool::getMd5_16Bit_String(orderId + userId));
+    }
+
     static bool overlayOn(const std::shared_ptr<ui::View>& view) {
         if (!view) return false;
         for (auto& sub : view->subviews())
@@ -208,6 +223,129 @@ TEST_F(PaymentScenario, ServerDownShowsTheErrorAlertOverTheOpenCentre) {
               EXPECT_TRUE(root->presentedViewController());
               EXPECT_TRUE(ThirdPartPayMgr::hasInstance());
               EXPECT_TRUE(simulator.findView("btnAlipay")) << "the rebuilt panel can be used again";
+          }}});
+}
+
+TEST_F(PaymentScenario, GameCardOfTheSecondTypePaysAndShowsTheServersMessage) {
+    peer.setOrderReply(testsupport::PaymentServerPeer::successReply(6, "G1001"));
+    peer.setCardReply(R"({"status":"success","msg":"充值成功，50元已到账"})");
+    std::weak_ptr<PurchaseGameCard> cardScreen;
+    run("payment-gamecard-paid.scenario",
+        {{"card-sent",
+          [&] {
+              auto order = peer.lastOrderRequest();
+              ASSERT_TRUE(order);
+              EXPECT_NE(order->body.find("channelid="), std::string::npos) << order->body;
+              auto cards = peer.cardRequests();
+              ASSERT_EQ(cards.size(), 1u);
+              EXPECT_EQ(cardPlainText(cards[0], "u1001"),
+                        "userid=u1001&orderid=G1001&detailid=2&paymoney=50"
+                        "&paycardno=1234567890123456&paycardpwd=123456789");
+              cardScreen = PurchaseGameCard::getInstance();
+              EXPECT_TRUE(reports.empty()) << "reported only after the dismissal";
+          }},
+         {"paid", [&] {
+              ASSERT_EQ(reports.size(), 1u);
+              EXPECT_EQ(reports[0], (std::pair<int, std::string>{kPAYEND_SUCCESS, "充值成功，50元已到账"}));
+              ASSERT_TRUE(ui::Toast::current());
+              EXPECT_EQ(ui::Toast::current()->text(), "充值成功，50元已到账");
+              EXPECT_FALSE(root->presentedViewController());
+              EXPECT_FALSE(ThirdPartPayMgr::hasInstance());
+              EXPECT_FALSE(cardScreen.lock()) << "the card screen was freed";
+          }}});
+}
+
+TEST_F(PaymentScenario, WrongCardLengthsGetTheLengthAlertAndSendNothing) {
+    auto refused = [&](const char* number, const char* password) {
+        auto alert = CustomAlert::current();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->type(), CustomAlert::kALERT_ERROR);
+        auto form = PurchaseMobileCard::getInstance()->gameCardContent;
+        ASSERT_TRUE(form);
+        EXPECT_TRUE(alert->isDescendantOf(*root->presentedViewController()->view()));
+        EXPECT_EQ(form->cardNumField->text(), number) << "the fields keep their texts";
+        EXPECT_EQ(form->cardSecField->text(), password);
+        EXPECT_TRUE(peer.requests().empty()) << "nothing is sent";
+        EXPECT_TRUE(reports.empty());
+    };
+    run("payment-card-length.scenario",
+        {{"password-refused", [&] { refused("123456789012345", "123456789012345678"); }},
+         {"number-refused", [&] { refused("123456789012345", "123456789012345678"); }}});
+    EXPECT_TRUE(root->presentedViewController()) << "the card screen stays for another try";
+}
+
+TEST_F(PaymentScenario, PhoneCardOfTheSecondTypePays) {
+    peer.setOrderReply(testsupport::PaymentServerPeer::successReply(5, "M2002"));
+    peer.setCardReply(R"({"status":"success"})");
+    run("payment-phonecard-second-type.scenario",
+        {{"paid", [&] {
+              auto cards = peer.cardRequests();
+              ASSERT_EQ(cards.size(), 1u);
+              EXPECT_EQ(cardPlainText(cards[0], "u1001"),
+                        "userid=u1001&orderid=M2002&detailid=3&paymoney=100"
+                        "&paycardno=12345678901234567&paycardpwd=123456789012345678");
+              ASSERT_EQ(reports.size(), 1u);
+              EXPECT_EQ(reports[0], (std::pair<int, std::string>{
+                                        kPAYEND_SUCCESS, ThirdPartPayMgr::defaultText(kPAYEND_SUCCESS)}));
+              EXPECT_FALSE(root->presentedViewController());
+              EXPECT_FALSE(ThirdPartPayMgr::hasInstance());
+          }}});
+}
+
+TEST_F(PaymentScenario, BackFromACardScreenKeepsTheChosenType) {
+    std::weak_ptr<PurchaseGameCard> cardScreen;
+    run("payment-card-back.scenario",
+        {{"back-on-start",
+          [&] {
+              cardScreen = PurchaseGameCard::getInstance();
+              auto navigation = PurchaseStartCtrl::getInstance()->navigationController();
+              ASSERT_TRUE(navigation);
+              EXPECT_EQ(navigation->topViewController(), PurchaseStartCtrl::getInstance());
+              EXPECT_TRUE(reports.empty());
+              EXPECT_FALSE(ui::Toast::current());
+          }},
+         {"type-kept", [&] {
+              auto screen = cardScreen.lock();
+              ASSERT_TRUE(screen) << "the same screen, not rebuilt";
+              EXPECT_EQ(PurchaseGameCard::getInstance(), screen);
+              EXPECT_EQ(screen->gameCardContent->type(), 10);
+              EXPECT_EQ(screen->gameCardList->indexPathForSelectedRow(), ui::IndexPath::forRow(4));
+              EXPECT_TRUE(reports.empty());
+              EXPECT_TRUE(peer.requests().empty());
+          }}});
+}
+
+TEST_F(PaymentScenario, CloseOnACardScreenReportsTheCancelAfterTheDismissalAndReleasesAll) {
+    std::weak_ptr<PurchaseMobileCard> cardScreen;
+    std::weak_ptr<PurchaseStartCtrl> startScreen;
+    std::weak_ptr<ui::View> list, form;
+    run("payment-card-close.scenario",
+        {{"card-screen",
+          [&] {
+              auto screen = PurchaseMobileCard::getInstance();
+              cardScreen = screen;
+              startScreen = PurchaseStartCtrl::getInstance();
+              list = screen->gameCardList;
+              form = screen->gameCardContent;
+          }},
+         {"dismissing",
+          [&] {
+              EXPECT_TRUE(reports.empty()) << "only once the centre has gone";
+              EXPECT_FALSE(ui::Toast::current());
+              EXPECT_TRUE(ThirdPartPayMgr::hasInstance());
+          }},
+         {"closed", [&] {
+              ASSERT_EQ(reports.size(), 1u);
+              EXPECT_EQ(reports[0], (std::pair<int, std::string>{kPAYEND_CANCEL, ""}));
+              ASSERT_TRUE(ui::Toast::current());
+              EXPECT_EQ(ui::Toast::current()->text(), "用户取消支付。");
+              EXPECT_FALSE(root->presentedViewController());
+              EXPECT_FALSE(ThirdPartPayMgr::hasInstance());
+              EXPECT_FALSE(cardScreen.lock()) << "the card screen was freed";
+              EXPECT_FALSE(startScreen.lock()) << "the start screen was freed";
+              EXPECT_FALSE(list.lock()) << "with its list";
+              EXPECT_FALSE(form.lock()) << "and its form";
+              EXPECT_TRUE(peer.requests().empty());
           }}});
 }
 
