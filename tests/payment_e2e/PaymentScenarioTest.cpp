@@ -128,6 +128,16 @@ protected:
                                     AESTool::getMd5_16Bit_String(orderId + userId));
     }
 
+    // The payment ended once with this report, its toast shows and the centre is gone.
+    void expectEnded(int code, const std::string& message, const std::string& toast) {
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0], (std::pair<int, std::string>{code, message}));
+        ASSERT_TRUE(ui::Toast::current());
+        EXPECT_EQ(ui::Toast::current()->text(), toast);
+        EXPECT_FALSE(root->presentedViewController());
+        EXPECT_FALSE(ThirdPartPayMgr::hasInstance());
+    }
+
     static bool overlayOn(const std::shared_ptr<ui::View>& view) {
         if (!view) return false;
         for (auto& sub : view->subviews())
@@ -235,7 +245,9 @@ TEST_F(PaymentScenario, GameCardOfTheSecondTypePaysAndShowsTheServersMessage) {
           [&] {
               auto order = peer.lastOrderRequest();
               ASSERT_TRUE(order);
-              EXPECT_NE(order->body.find("channelid="), std::string::npos) << order->body;
+              EXPECT_NE(order->body.find("channelid=" + std::to_string(ThirdPartPayMgr::channelIdForPayType(6))),
+                        std::string::npos)
+                  << order->body;
               auto cards = peer.cardRequests();
               ASSERT_EQ(cards.size(), 1u);
               EXPECT_EQ(cardPlainText(cards[0], "u1001"),
@@ -245,12 +257,7 @@ TEST_F(PaymentScenario, GameCardOfTheSecondTypePaysAndShowsTheServersMessage) {
               EXPECT_TRUE(reports.empty()) << "reported only after the dismissal";
           }},
          {"paid", [&] {
-              ASSERT_EQ(reports.size(), 1u);
-              EXPECT_EQ(reports[0], (std::pair<int, std::string>{kPAYEND_SUCCESS, "充值成功，50元已到账"}));
-              ASSERT_TRUE(ui::Toast::current());
-              EXPECT_EQ(ui::Toast::current()->text(), "充值成功，50元已到账");
-              EXPECT_FALSE(root->presentedViewController());
-              EXPECT_FALSE(ThirdPartPayMgr::hasInstance());
+              expectEnded(kPAYEND_SUCCESS, "充值成功，50元已到账", "充值成功，50元已到账");
               EXPECT_FALSE(cardScreen.lock()) << "the card screen was freed";
           }}});
 }
@@ -284,11 +291,8 @@ TEST_F(PaymentScenario, PhoneCardOfTheSecondTypePays) {
               EXPECT_EQ(cardPlainText(cards[0], "u1001"),
                         "userid=u1001&orderid=M2002&detailid=3&paymoney=100"
                         "&paycardno=12345678901234567&paycardpwd=123456789012345678");
-              ASSERT_EQ(reports.size(), 1u);
-              EXPECT_EQ(reports[0], (std::pair<int, std::string>{
-                                        kPAYEND_SUCCESS, ThirdPartPayMgr::defaultText(kPAYEND_SUCCESS)}));
-              EXPECT_FALSE(root->presentedViewController());
-              EXPECT_FALSE(ThirdPartPayMgr::hasInstance());
+              const std::string text = ThirdPartPayMgr::defaultText(kPAYEND_SUCCESS);
+              expectEnded(kPAYEND_SUCCESS, text, text);
           }}});
 }
 
@@ -335,12 +339,7 @@ TEST_F(PaymentScenario, CloseOnACardScreenReportsTheCancelAfterTheDismissalAndRe
               EXPECT_TRUE(ThirdPartPayMgr::hasInstance());
           }},
          {"closed", [&] {
-              ASSERT_EQ(reports.size(), 1u);
-              EXPECT_EQ(reports[0], (std::pair<int, std::string>{kPAYEND_CANCEL, ""}));
-              ASSERT_TRUE(ui::Toast::current());
-              EXPECT_EQ(ui::Toast::current()->text(), "用户取消支付。");
-              EXPECT_FALSE(root->presentedViewController());
-              EXPECT_FALSE(ThirdPartPayMgr::hasInstance());
+              expectEnded(kPAYEND_CANCEL, "", "用户取消支付。");
               EXPECT_FALSE(cardScreen.lock()) << "the card screen was freed";
               EXPECT_FALSE(startScreen.lock()) << "the start screen was freed";
               EXPECT_FALSE(list.lock()) << "with its list";
