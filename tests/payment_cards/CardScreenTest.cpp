@@ -233,6 +233,12 @@ TEST_F(CardScreen, LayoutHoldsOnEverySystemDeviceAndCardScreen) {
                 EXPECT_FALSE(list.intersects(icon)) << list.description() << " " << icon.description();
                 EXPECT_LE(icon.maxY(), column.maxY()) << "the icon stays in its column";
                 EXPECT_GE(icon.minY(), list.maxY());
+                // The list's own rules, on the column as finally laid out.
+                if (std::string(version) == "6.1") {
+                    EXPECT_EQ(list.maxY(), icon.minY() - 20);
+                } else {
+                    EXPECT_EQ(column.maxY() - list.maxY(), icon.height() + 40);
+                }
 
                 auto form = screen->gameCardContent;
                 form->reloadContent();
