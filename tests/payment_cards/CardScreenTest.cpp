@@ -230,7 +230,8 @@ TEST_F(CardScreen, LayoutHoldsOnEverySystemDeviceAndCardScreen) {
                 EXPECT_EQ(screen->gameCardList->superview(), screen->leftContainer);
                 EXPECT_EQ(screen->leftListIcon->superview(), screen->leftContainer);
                 EXPECT_GT(list.height(), 0) << list.description();
-                EXPECT_FALSE(list.intersects(icon)) << list.description() << " " << icon.description();
+                EXPECT_FALSE(list.intersects(icon))
+                    << list.description() << " " << icon.description();
                 EXPECT_LE(icon.maxY(), column.maxY()) << "the icon stays in its column";
                 EXPECT_GE(icon.minY(), list.maxY());
                 // The list's own rules, on the column as finally laid out.
@@ -246,12 +247,14 @@ TEST_F(CardScreen, LayoutHoldsOnEverySystemDeviceAndCardScreen) {
                 EXPECT_TRUE(note->isVisibleInTree());
                 EXPECT_NE(note->text().find(PrepaidCardTables::cardRateTexts(form->type())),
                           std::string::npos);
-                const ui::Rect shown = note->convertRectToView(note->bounds(), form->contentScroll.get());
+                const ui::Rect shown =
+                    note->convertRectToView(note->bounds(), form->contentScroll.get());
                 EXPECT_FALSE(shown.isEmpty());
                 EXPECT_GE(shown.minX(), 0);
                 EXPECT_LE(shown.maxX(), form->bounds().width());
                 EXPECT_GE(shown.minY(), form->btnBuy->frame().maxY()) << "below the pay button";
-                // Reachable: inside the content, or inside the scroll area where the content is short.
+                // Reachable: inside the content, or inside the scroll area where the content is
+                // short.
                 EXPECT_LE(shown.maxY(), std::max(form->contentScroll->contentSize().height,
                                                  form->contentScroll->bounds().height()));
 
@@ -261,7 +264,8 @@ TEST_F(CardScreen, LayoutHoldsOnEverySystemDeviceAndCardScreen) {
                     const ui::Rect r = row->bounds();
                     EXPECT_EQ(background->frame(), r);
                     EXPECT_EQ(field->frame().minX(), 10);
-                    EXPECT_EQ(field->frame().maxX(), r.width() - 10) << "the nib's insets on both sides";
+                    EXPECT_EQ(field->frame().maxX(), r.width() - 10)
+                        << "the nib's insets on both sides";
                 }
 
                 root->dismissViewControllerAnimated(false);

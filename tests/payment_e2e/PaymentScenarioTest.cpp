@@ -245,7 +245,8 @@ TEST_F(PaymentScenario, GameCardOfTheSecondTypePaysAndShowsTheServersMessage) {
           [&] {
               auto order = peer.lastOrderRequest();
               ASSERT_TRUE(order);
-              EXPECT_NE(order->body.find("channelid=" + std::to_string(ThirdPartPayMgr::channelIdForPayType(6))),
+              EXPECT_NE(order->body.find("channelid=" +
+                                         std::to_string(ThirdPartPayMgr::channelIdForPayType(6))),
                         std::string::npos)
                   << order->body;
               auto cards = peer.cardRequests();
