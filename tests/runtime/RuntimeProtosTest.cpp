@@ -55,7 +55,8 @@ std::vector<unsigned> fieldTags(const std::string& wire) {
 
 }  // namespace
 
-TEST(RuntimeMessages, RegisteredBeforeMainWithTypeNames) {
+TEST(RuntimeMessages, RegisterOnceWithTypeNames) {
+    runtime::registerRuntimeMessages();
     EXPECT_TRUE(runtime::runtimeMessagesRegistered());
     runtime::registerRuntimeMessages();  // a second call is harmless
     EXPECT_TRUE(runtime::runtimeMessagesRegistered());

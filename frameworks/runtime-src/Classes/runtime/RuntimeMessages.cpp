@@ -14,11 +14,6 @@ namespace {
 std::once_flag registrationOnce;
 std::atomic<bool> registered{false};
 
-// Static initialisation: registered before main, like the generated code of the original unit.
-struct RegisterAtStartUp {
-    RegisterAtStartUp() { registerRuntimeMessages(); }
-} registerAtStartUp;
-
 }  // namespace
 
 void registerRuntimeMessages() {

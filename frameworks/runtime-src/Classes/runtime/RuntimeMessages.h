@@ -4,8 +4,8 @@
 namespace runtime {
 
 // Checks the protobuf runtime against the generated code and makes both default instances. Runs
-// once however often it is reached; it also runs during static initialisation of any program
-// that links this unit.
+// once however often it is reached. The application's start-up calls it: a registration left to
+// static initialisation is dropped by the linker, since nothing else refers to this unit.
 void registerRuntimeMessages();
 bool runtimeMessagesRegistered();
 
