@@ -8,7 +8,6 @@
 
 #include "app/ApplicationMain.h"
 #include "app/LaunchOptions.h"
-#include "frameworks/runtime-src/Classes/runtime/Protos.pb.h"
 #include "frameworks/runtime-src/Classes/runtime/RuntimeMessages.h"
 #include "tests/support/TempDir.h"
 
@@ -93,11 +92,11 @@ TEST(VellimorExeOptions, ParsesEveryOptionInBothForms) {
 // The program's start-up registers the runtime messages, before it even reads its options: a
 // registration left to static initialisation would be dropped with the unreferenced unit.
 TEST(VellimorExeStartUp, RegistersTheRuntimeMessages) {
+    EXPECT_EQ(runtime::registeredMessageTypes(), std::vector<std::string>{})
+        << "nothing registers before the start-up";
     EXPECT_EQ(ApplicationMain::run({"--help"}, nullptr, "AppController"), 0);
-    EXPECT_TRUE(runtime::runtimeMessagesRegistered());
-    EXPECT_EQ(runtime::FileSendProtos::default_instance().GetTypeName(), "runtime.FileSendProtos");
-    EXPECT_EQ(runtime::FileSendComplete::default_instance().GetTypeName(),
-              "runtime.FileSendComplete");
+    EXPECT_EQ(runtime::registeredMessageTypes(),
+              (std::vector<std::string>{"runtime.FileSendProtos", "runtime.FileSendComplete"}));
 }
 
 // --- the built program ---
@@ -211,6 +210,20 @@ INSTANTIATE_TEST_SUITE_P(
         ExeCase{"ScriptValue", "", 0, "", "eval 6 * 7\nwait 0.1\n"},
         ExeCase{"SmallestBundle", "", 0, "", "", {"Info.json", "Settings.json", "main.js"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VellimorExe, TheProgramCarriesBothRuntimeMessageClasses) {
+    std::string command =
+        "nm -C --defined-only " + std::string(VELLIMOR_BINARY_DIR) + "/app/vellimor 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string symbols;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) symbols.append(buffer, n);
+    ASSERT_EQ(pclose(pipe), 0) << symbols.substr(0, 500);
+    for (const char* type : {"runtime::FileSendProtos::", "runtime::FileSendComplete::"})
+        EXPECT_NE(symbols.find(type), std::string::npos) << type;
+}
 
 TEST(VellimorExe, HelpListsTheOptions) {
     ProgramRun run = runVellimor("--help");
