@@ -113,16 +113,21 @@ void AppController::crashReporterDidCatchCrash(const std::string&) {
     foundation::Log::line(kCrashLine);
 }
 
-void AppController::setQVRMId(const std::string& userId) {
-    foundation::Log::format("@@@@@@@@@@@@@@@-------------%s", userId.c_str());
-    crashreport::CrashReporter::setUserIdentifier(userId);
+void AppController::setQVRMId(const std::optional<std::string>& userId) {
+    // A missing id reads "(null)", as the platform formats a missing object.
+    const std::string text = userId.value_or("(null)");
+    foundation::Log::format("@@@@@@@@@@@@@@@-------------%s", text.c_str());
+    crashreport::CrashReporter::setUserIdentifier(text);
 }
 
 void AppController::registerClassMethods() {
     using Result = cocos2d::ReflectionBridge::Result;
     cocos2d::ReflectionBridge::instance().registerClassMethod(
         "AppController", "setQVRMId:", [](const std::vector<foundation::Value>& args) {
-            setQVRMId(args.empty() ? std::string() : args[0].stringValue());
+            if (args.empty() || args[0].isAbsent())
+                setQVRMId(std::nullopt);
+            else
+                setQVRMId(args[0].stringValue());
             return Result::nothing();
         });
     RootViewController::registerClassMethods();

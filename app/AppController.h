@@ -5,6 +5,7 @@
 // questions go to the payment centre (URLs also to the social-share client).
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ public:
     void crashReporterDidCatchCrash(const std::string& reason) override;
 
     // Class method on the reflection bridge: logs the user id and hands it to crash reporting.
-    static void setQVRMId(const std::string& userId);
+    static void setQVRMId(const std::optional<std::string>& userId);
     // Puts the class methods of the launch's native classes on the reflection bridge.
     static void registerClassMethods();
 

@@ -5,6 +5,7 @@
 #include "app/LaunchOptions.h"
 #include "engine-ext/PngDescramblingReader.h"
 #include "engine/FileUtils.h"
+#include "frameworks/runtime-src/Classes/LaunchConfig.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Sandbox.h"
@@ -31,6 +32,14 @@ bool AppEnvironment::prepare(const LaunchOptions& options, std::string& error) {
         return false;
     }
 
+    // A bundle without these would launch an application that does nothing.
+    for (const char* name : {"Info.json", "Settings.json"}) {
+        if (!std::filesystem::is_regular_file(bundle + "/" + name, ec)) {
+            error = "the bundle at " + bundle + " has no " + name;
+            return false;
+        }
+    }
+
     std::string settingsPath = bundle + "/Settings.json";
     foundation::Settings::instance().load(settingsPath);
 
@@ -39,6 +48,12 @@ bool AppEnvironment::prepare(const LaunchOptions& options, std::string& error) {
     files->setSearchPaths({});
     // Without usable constants the plain reader stays: the reader has logged why.
     engine_ext::PngDescramblingReader::installFromSettings(settingsPath);
+
+    const std::string entry = LaunchConfig::getInstance()->entryFile();
+    if (!files->isFileExist(files->fullPathForFilename(entry))) {
+        error = "the bundle at " + bundle + " has no entry script " + entry;
+        return false;
+    }
 
     std::string settingsText;
     if (foundation::Sandbox::readFile(settingsPath, settingsText)) {

@@ -4,13 +4,16 @@
 #include <js/Conversions.h>
 #include <jsapi.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/AppController.h"
 #include "app/AppEnvironment.h"
 #include "app/LaunchOptions.h"
 #include "engine/scripting/ScriptingCore.h"
+#include "frameworks/runtime-src/Classes/runtime/RuntimeMessages.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/sim/Simulator.h"
@@ -18,21 +21,40 @@
 
 namespace {
 
-// Evaluates script text for the simulator and answers the result as text.
-std::string evaluate(const std::string& source) {
+// Evaluates script text for the simulator and answers the result as text; a script error
+// fails the command.
+sim::CommandResult evaluate(const std::string& source) {
+    using sim::CommandResult;
     auto* core = cocos2d::ScriptingCore::getInstance();
     JSContext* cx = core->getGlobalContext();
-    if (!cx) return "error: the script engine is not running";
+    if (!cx) return CommandResult::failure("the script engine is not running");
     JS::RootedValue result(cx);
     if (!core->evalString(source, &result, "(simulator)"))
-        return "error: the evaluation failed (see the log)";
+        return CommandResult::failure("the script failed (see the log)");
     JS::RootedString text(cx, JS::ToString(cx, result));
     if (!text) {
         JS_ClearPendingException(cx);
-        return "";
+        return CommandResult::failure("the result has no text form");
     }
     JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, text);
-    return utf8 ? std::string(utf8.get()) : std::string();
+    if (!utf8) {
+        JS_ClearPendingException(cx);
+        return CommandResult::failure("the result has no text form");
+    }
+    return CommandResult::success(utf8.get());
+}
+
+// Pipes are welcome (a scenario from a shell's process substitution); a folder is not.
+bool readScenario(const std::string& path, std::string& text) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) return false;
+    text = content.str();
+    return true;
 }
 
 int launchError(const std::string& message) {
@@ -57,6 +79,9 @@ int ApplicationMain::run(int argc, char* argv[], const char* principalClassName,
 
 int ApplicationMain::run(const std::vector<std::string>& args, const char* principalClassName,
                          const char* delegateClassName) {
+    // The runtime messages are registered here, so that the program carries them.
+    runtime::registerRuntimeMessages();
+
     std::string error;
     auto options = LaunchOptions::parse(args, error);
     if (!options) return launchError(error);
@@ -75,10 +100,11 @@ int ApplicationMain::run(const std::vector<std::string>& args, const char* princ
 
     std::string scenarioText;
     if (!options->scenario.empty()) {
-        std::ifstream in(options->scenario, std::ios::binary);
-        if (!in) return launchError("cannot read the scenario " + options->scenario);
-        scenarioText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) return launchError("cannot read the scenario " + options->scenario);
+        if (!readScenario(options->scenario, scenarioText))
+            return launchError("cannot read the scenario " + options->scenario);
+        // A malformed line is found before the launch, not after a long run.
+        if (auto checked = sim::Simulator().checkScript(scenarioText, options->scenario); !checked)
+            return launchError(checked.message);
     }
     if (!AppEnvironment::prepare(*options, error)) return launchError(error);
 

@@ -15,7 +15,8 @@ class ApplicationDelegate;
 
 class ApplicationMain {
 public:
-    // Exit codes: 0 done, 1 a scenario or stdin command failed, 2 a launch error.
+    // Exit codes: 0 done, 1 a scenario or stdin command failed, 2 a launch error (an option, the
+    // bundle, or a scenario that cannot be read or has a malformed line).
     static constexpr int kExitFailedCommands = 1;
     static constexpr int kExitLaunchError = 2;
 

@@ -13,14 +13,20 @@ bool parseNumber(const std::string& text, double& out) {
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
-// "WxH" with positive numbers.
+// Larger screens need frame buffers of several gigabytes; longer runs overflow the run loop's
+// clock.
+constexpr double kMaxScreenSide = 8192;
+constexpr double kMaxRunSeconds = 24 * 60 * 60;
+
+// "WxH" with positive numbers up to the largest side.
 std::optional<ui::Size> parseScreen(const std::string& text) {
     auto x = text.find('x');
     if (x == std::string::npos) return std::nullopt;
     double width = 0, height = 0;
     if (!parseNumber(text.substr(0, x), width) || !parseNumber(text.substr(x + 1), height))
         return std::nullopt;
-    if (width <= 0 || height <= 0) return std::nullopt;
+    if (width <= 0 || height <= 0 || width > kMaxScreenSide || height > kMaxScreenSide)
+        return std::nullopt;
     return ui::Size{width, height};
 }
 
@@ -107,15 +113,18 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
             if (!value(text)) return std::nullopt;
             options.screen = parseScreen(text);
             if (!options.screen) {
-                error = "--screen must be WIDTHxHEIGHT in points, such as 568x320, not \"" + text +
-                        "\"";
+                error =
+                    "--screen must be WIDTHxHEIGHT in points, each side above 0 and up to 8192, "
+                    "such as 568x320, not \"" +
+                    text + "\"";
                 return std::nullopt;
             }
         } else if (arg == "--run-seconds") {
             if (!value(text)) return std::nullopt;
             double seconds = 0;
-            if (!parseNumber(text, seconds) || seconds < 0) {
-                error = "--run-seconds must be a number of seconds, not \"" + text + "\"";
+            if (!parseNumber(text, seconds) || seconds < 0 || seconds > kMaxRunSeconds) {
+                error = "--run-seconds must be a number of seconds from 0 to 86400, not \"" + text +
+                        "\"";
                 return std::nullopt;
             }
             options.runSeconds = seconds;
@@ -136,10 +145,10 @@ std::string LaunchOptions::usage() {
            "  --home DIR              the sandbox home (Documents, Library)\n"
            "  --device phone|pad      the device idiom\n"
            "  --system-version V      the system version, such as 7.0 or 5.1\n"
-           "  --screen WxH            the screen size in points, such as 568x320\n"
+           "  --screen WxH            the screen in points, such as 568x320; sides up to 8192\n"
            "  --scenario FILE         runs the simulator commands of FILE after launch\n"
            "  --stdin                 reads simulator commands from standard input\n"
-           "  --run-seconds N         runs the main loop for N seconds, then exits\n"
+           "  --run-seconds N         runs the main loop for N seconds (up to 86400), then exits\n"
            "  --exit-after-launch     exits as soon as the launch is done\n"
            "  --screenshots DIR       where relative screenshot paths are written\n"
            "  --help                  shows this text\n"

@@ -48,10 +48,29 @@ std::string formValue(const std::optional<std::string>& text) {
     return text ? foundation::Url::escapeForSignature(*text) : "(null)";
 }
 
-// A single file name inside Documents: no separator, no "." or "..", no NUL.
-bool staysInDocuments(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+// The name's path components; empty ones (from "//" or a trailing "/") are dropped.
+std::vector<std::string> pathComponents(const std::string& name) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t slash = name.find('/', start);
+        if (slash == std::string::npos) slash = name.size();
+        if (slash > start) parts.push_back(name.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+// A file in Documents or in a folder under it: relative, no ".." component, no NUL, and some
+// component that names a file rather than the folder itself.
+bool staysInDocuments(const std::string& name, const std::vector<std::string>& parts) {
+    if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos) return false;
+    bool namesFile = false;
+    for (const auto& part : parts) {
+        if (part == "..") return false;
+        if (part != ".") namesFile = true;
+    }
+    return namesFile;
 }
 
 std::optional<std::string> textArgument(const std::vector<foundation::Value>& args, size_t i) {
@@ -180,9 +199,12 @@ std::string shangCheng::screenShot(const std::optional<std::string>& fileName,
     auto self = deDaoEaglView(nullptr);
 
     const std::string name = fileName.value_or("");
-    const std::string path = foundation::Sandbox::current().documents() + "/" + name;
+    const auto parts = pathComponents(name);
+    // The name is appended as a path component: no doubled or trailing separator.
+    std::string path = foundation::Sandbox::current().documents();
+    for (const auto& part : parts) path += "/" + part;
     foundation::Log::line(path);
-    if (!staysInDocuments(name)) {
+    if (!staysInDocuments(name, parts)) {
         foundation::Log::format("screenShot: the file name \"%s\" leaves Documents; not written",
                                 name.c_str());
         return path;

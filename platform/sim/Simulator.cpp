@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <optional>
+#include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -67,6 +68,26 @@ bool parseNumber(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
     return end && *end == '\0' && std::isfinite(out);
+}
+
+std::optional<ui::InterfaceOrientation> orientationNamed(const std::string& name) {
+    using O = ui::InterfaceOrientation;
+    if (name == "portrait" || name == "1") return O::Portrait;
+    if (name == "upside-down" || name == "2") return O::PortraitUpsideDown;
+    if (name == "landscape-right" || name == "3") return O::LandscapeRight;
+    if (name == "landscape-left" || name == "4") return O::LandscapeLeft;
+    return std::nullopt;
+}
+
+// Longer waits are typing errors, and far longer ones overflow the run loop's clock.
+constexpr double kMaxWaitSeconds = 24 * 60 * 60;
+
+// Why a wait cannot be run; none when it can.
+std::optional<std::string> waitRefusal(double seconds) {
+    if (!(seconds >= 0) || !std::isfinite(seconds))
+        return "wait: the time must be a number of seconds, 0 or more";
+    if (seconds > kMaxWaitSeconds) return "wait: the time must be at most 86400 seconds (a day)";
+    return std::nullopt;
 }
 
 void dumpView(const ui::View& view, int depth, std::ostringstream& out) {
@@ -184,14 +205,20 @@ CommandResult Simulator::openURL(const std::string& url) {
     return CommandResult::success(std::string("open-url answered ") + (answer ? "YES" : "NO"));
 }
 
+// The phone loses focus before it leaves for the background, and regains it after it comes
+// back; the in-between states stay reachable through resign-active and become-active.
 CommandResult Simulator::background() {
-    ui::Application::shared().enterBackground();
+    auto& application = ui::Application::shared();
+    application.resignActive();
+    application.enterBackground();
     settle();
     return CommandResult::success();
 }
 
 CommandResult Simulator::foreground() {
-    ui::Application::shared().enterForeground();
+    auto& application = ui::Application::shared();
+    application.enterForeground();
+    application.becomeActive();
     settle();
     return CommandResult::success();
 }
@@ -215,24 +242,15 @@ CommandResult Simulator::memoryWarning() {
 }
 
 CommandResult Simulator::rotate(const std::string& orientation) {
-    using O = ui::InterfaceOrientation;
-    O o = O::Unknown;
-    if (orientation == "portrait" || orientation == "1") o = O::Portrait;
-    if (orientation == "upside-down" || orientation == "2") o = O::PortraitUpsideDown;
-    if (orientation == "landscape-right" || orientation == "3") o = O::LandscapeRight;
-    if (orientation == "landscape-left" || orientation == "4") o = O::LandscapeLeft;
-    if (o == O::Unknown) {
-        return CommandResult::failure("rotate: unknown orientation " + quoted(orientation));
-    }
-    bool turned = ui::Application::shared().rotate(o);
+    auto o = orientationNamed(orientation);
+    if (!o) return CommandResult::failure("rotate: unknown orientation " + quoted(orientation));
+    bool turned = ui::Application::shared().rotate(*o);
     settle();
     return CommandResult::success(turned ? "rotated" : "the interface stayed");
 }
 
 CommandResult Simulator::wait(double seconds) {
-    if (!(seconds >= 0) || !std::isfinite(seconds)) {
-        return CommandResult::failure("wait: the time must be a number of seconds, 0 or more");
-    }
+    if (auto refusal = waitRefusal(seconds)) return CommandResult::failure(*refusal);
     foundation::RunLoop::main().runFor(foundation::seconds(seconds));
     settle();
     return CommandResult::success();
@@ -282,22 +300,41 @@ CommandResult Simulator::expectNoText(const std::string& text) {
     return CommandResult::success();
 }
 
+void Simulator::setEvalHook(TextEvalHook hook) {
+    if (!hook) {
+        evalHook_ = nullptr;
+        return;
+    }
+    evalHook_ = [hook = std::move(hook)](const std::string& script) {
+        return CommandResult::success(hook(script));
+    };
+}
+
 CommandResult Simulator::eval(const std::string& script) {
     if (!evalHook_) return CommandResult::failure("eval: no script engine is attached");
     settle();
-    std::string answer = evalHook_(script);
+    CommandResult result = evalHook_(script);
     settle();
-    return CommandResult::success(answer);
+    if (!result) result.message = "eval: " + result.message;
+    return result;
 }
 
-CommandResult Simulator::execute(const std::string& line) {
+CommandResult Simulator::execute(const std::string& line) { return interpret(line, true); }
+
+CommandResult Simulator::check(const std::string& line) { return interpret(line, false); }
+
+CommandResult Simulator::interpret(const std::string& line, bool perform) {
     std::string rest;
     std::string command = firstWord(line, rest);
     if (command.empty() || command[0] == '#') return CommandResult::success();
 
-    auto needsNone = [&](CommandResult (Simulator::*run)()) {
+    // Checking stops once the line is known to be well formed.
+    auto run = [&](const std::function<CommandResult()>& action) {
+        return perform ? action() : CommandResult::success();
+    };
+    auto needsNone = [&](CommandResult (Simulator::*action)()) {
         if (!rest.empty()) return CommandResult::failure(command + " takes no argument");
-        return (this->*run)();
+        return run([&] { return (this->*action)(); });
     };
     auto needsOneWord = [&](const std::string& usage) -> std::optional<CommandResult> {
         if (rest.empty() || rest.find_first_of(" \t") != std::string::npos) {
@@ -308,7 +345,7 @@ CommandResult Simulator::execute(const std::string& line) {
 
     if (command == "tap") {
         if (auto bad = needsOneWord("tap <id>")) return *bad;
-        return tap(rest);
+        return run([&] { return tap(rest); });
     }
     if (command == "pick") {
         std::string rowText;
@@ -318,22 +355,22 @@ CommandResult Simulator::execute(const std::string& line) {
             row > 1e6) {
             return CommandResult::failure("usage: pick <tableId> <row>");
         }
-        return pick(table, static_cast<int>(row));
+        return run([&] { return pick(table, static_cast<int>(row)); });
     }
     if (command == "type") {
         std::string text;
         std::string field = firstWord(rest, text);
         if (field.empty() || text.empty()) return CommandResult::failure("usage: type <id> <text>");
-        return type(field, text);
+        return run([&] { return type(field, text); });
     }
     if (command == "return") {
         if (auto bad = needsOneWord("return <id>")) return *bad;
-        return pressReturn(rest);
+        return run([&] { return pressReturn(rest); });
     }
     if (command == "shake") return needsNone(&Simulator::shake);
     if (command == "open-url") {
         if (auto bad = needsOneWord("open-url <url>")) return *bad;
-        return openURL(rest);
+        return run([&] { return openURL(rest); });
     }
     if (command == "background") return needsNone(&Simulator::background);
     if (command == "foreground") return needsNone(&Simulator::foreground);
@@ -342,37 +379,53 @@ CommandResult Simulator::execute(const std::string& line) {
     if (command == "memory-warning") return needsNone(&Simulator::memoryWarning);
     if (command == "rotate") {
         if (auto bad = needsOneWord("rotate <orientation>")) return *bad;
-        return rotate(rest);
+        if (!orientationNamed(rest)) {
+            return CommandResult::failure("rotate: unknown orientation " + quoted(rest));
+        }
+        return run([&] { return rotate(rest); });
     }
     if (command == "wait") {
         double seconds = 0;
         if (!parseNumber(rest, seconds)) return CommandResult::failure("usage: wait <seconds>");
-        return wait(seconds);
+        if (auto refusal = waitRefusal(seconds)) return CommandResult::failure(*refusal);
+        return run([&] { return wait(seconds); });
     }
     if (command == "screenshot") {
         if (auto bad = needsOneWord("screenshot <path>")) return *bad;
-        return screenshot(rest);
+        return run([&] { return screenshot(rest); });
     }
     if (command == "dump") {
         if (!rest.empty()) return CommandResult::failure("dump takes no argument");
-        return CommandResult::success(dump());
+        return run([&] { return CommandResult::success(dump()); });
     }
-    if (command == "expect-text") return expectText(rest);
-    if (command == "expect-no-text") return expectNoText(rest);
+    if (command == "expect-text" || command == "expect-no-text") {
+        if (rest.empty()) return CommandResult::failure(command + ": a text is needed");
+        return run(
+            [&] { return command == "expect-text" ? expectText(rest) : expectNoText(rest); });
+    }
     if (command == "eval") {
         if (rest.empty()) return CommandResult::failure("usage: eval <script>");
-        return eval(rest);
+        return run([&] { return eval(rest); });
     }
     return CommandResult::failure("unknown command " + quoted(command));
 }
 
 CommandResult Simulator::runScript(const std::string& text, const std::string& fileName) {
+    return eachLine(text, fileName, &Simulator::execute);
+}
+
+CommandResult Simulator::checkScript(const std::string& text, const std::string& fileName) {
+    return eachLine(text, fileName, &Simulator::check);
+}
+
+CommandResult Simulator::eachLine(const std::string& text, const std::string& fileName,
+                                  CommandResult (Simulator::*step)(const std::string&)) {
     std::istringstream in(text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        CommandResult result = execute(line);
+        CommandResult result = (this->*step)(line);
         if (!result) {
             return CommandResult::failure(fileName + ":" + std::to_string(number) + ": " +
                                           result.message);

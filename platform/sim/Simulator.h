@@ -26,7 +26,10 @@ struct CommandResult {
 
 class Simulator {
 public:
-    using EvalHook = std::function<std::string(const std::string& script)>;
+    // Runs script text; a failure is the script's error.
+    using EvalHook = std::function<CommandResult(const std::string& script)>;
+    // A hook that only answers text: every evaluation counts as a success.
+    using TextEvalHook = std::function<std::string(const std::string& script)>;
 
     // Taps a view by identifier: a hit test at its centre must reach it or one of its
     // subviews; the tap then goes to the hit view and up its superviews until one takes it.
@@ -43,7 +46,7 @@ public:
     CommandResult memoryWarning();
     // "portrait", "upside-down", "landscape-right", "landscape-left" or the number 1 to 4.
     CommandResult rotate(const std::string& orientation);
-    // Runs the main run loop for that long: virtual time on a manual clock.
+    // Runs the main run loop for that long (at most a day): virtual time on a manual clock.
     CommandResult wait(double seconds);
     CommandResult screenshot(const std::string& path);
     // The view tree of every window, one view a line, indented by depth.
@@ -53,6 +56,7 @@ public:
     CommandResult expectNoText(const std::string& text);
     CommandResult eval(const std::string& script);
     void setEvalHook(EvalHook hook) { evalHook_ = std::move(hook); }
+    void setEvalHook(TextEvalHook hook);
 
     // A relative screenshot path is taken from this folder (default: the working directory).
     void setOutputDirectory(std::string dir) { outputDirectory_ = std::move(dir); }
@@ -60,8 +64,12 @@ public:
     // One command line of the scenario language (see tests/scenarios/README.md). Blank lines
     // and "#" comments succeed and do nothing.
     CommandResult execute(const std::string& line);
+    // Whether the line is a well-formed command, without running it.
+    CommandResult check(const std::string& line);
     // Runs every line; the first failure stops it with "<file>:<line>: <reason>".
     CommandResult runScript(const std::string& text, const std::string& fileName);
+    // Checks every line without running any, so a malformed script is refused before it starts.
+    CommandResult checkScript(const std::string& text, const std::string& fileName);
     CommandResult runFile(const std::string& path);
     // Commands from a stream (stdin), one answer a line; goes on after errors until "quit".
     // Answers the number of failed commands.
@@ -71,6 +79,9 @@ public:
     std::shared_ptr<ui::View> findView(const std::string& identifier);
 
 private:
+    CommandResult interpret(const std::string& line, bool perform);
+    CommandResult eachLine(const std::string& text, const std::string& fileName,
+                           CommandResult (Simulator::*step)(const std::string&));
     CommandResult reachable(const std::shared_ptr<ui::View>& target, const std::string& what);
     void settle();
 

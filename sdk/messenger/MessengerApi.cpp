@@ -1,5 +1,6 @@
 #include "sdk/messenger/MessengerApi.h"
 
+#include <charconv>
 #include <cstdint>
 
 #include "platform/foundation/RunLoop.h"
@@ -24,6 +25,18 @@ std::optional<std::string> queryValue(std::string_view query, std::string_view n
         return foundation::Url::unescape(std::string_view(pair).substr(eq + 1));
     }
     return std::nullopt;
+}
+
+// The code a return URL reports: a whole decimal int. Anything else (letters, a fraction, a
+// value outside int) is a failure, never 0 (paid) or -2 (cancelled) by accident.
+int errorCode(const std::string& text) {
+    int code = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') ++first;
+    auto [end, ec] = std::from_chars(first, last, code);
+    if (ec != std::errc() || end != last) return -1;
+    return code;
 }
 
 }  // namespace
@@ -74,9 +87,7 @@ bool MessengerApi::handleOpenURL(const std::string& url, ResponseDelegate& deleg
     auto ret = queryValue(std::string_view(url).substr(query + 1), "ret");
     if (!ret || ret->empty()) return false;
     PayResponse response;
-    const int64_t code = foundation::Value::integerValueOf(*ret);
-    // A value outside int must not wrap round to 0 (paid) or -2 (cancelled).
-    response.errCode = code < INT32_MIN || code > INT32_MAX ? -1 : static_cast<int>(code);
+    response.errCode = errorCode(*ret);
     delegate.onResp(response);
     return true;
 }

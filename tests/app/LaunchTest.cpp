@@ -333,9 +333,23 @@ TEST_F(AppShellFixture, LaunchContextAttributesHookSetsTheViewFormat) {
 
 TEST_F(AppShellFixture, AppShellSetQVRMIdLogsTheIdAndHandsItToCrashReporting) {
     launch();
-    eval(R"(jsb.reflection.callStaticMethod("AppController", "setQVRMId:", "user 10001 ü"))");
-    EXPECT_TRUE(foundation::Log::contains("@@@@@@@@@@@@@@@-------------user 10001 ü"));
-    EXPECT_EQ(crashreport::CrashReporter::userIdentifier(), "user 10001 ü");
+    const struct {
+        const char* argument;  // script text of the argument
+        const char* id;        // as logged and as handed to crash reporting
+    } cases[] = {
+        {R"("user 10001 ü")", "user 10001 ü"},
+        {R"("")", ""},
+        {"null", "(null)"},
+        {"undefined", "(null)"},
+    };
+    for (const auto& c : cases) {
+        foundation::Log::clearCapture();
+        eval(std::string(R"(jsb.reflection.callStaticMethod("AppController", "setQVRMId:", )") +
+             c.argument + ")");
+        EXPECT_TRUE(foundation::Log::contains(std::string("@@@@@@@@@@@@@@@-------------") + c.id))
+            << c.argument;
+        EXPECT_EQ(crashreport::CrashReporter::userIdentifier(), c.id) << c.argument;
+    }
 }
 
 TEST_F(AppShellFixture, AppShellCrashNotificationOnlyLogs) {

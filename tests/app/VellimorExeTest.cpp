@@ -6,7 +6,9 @@
 #include <fstream>
 #include <ostream>
 
+#include "app/ApplicationMain.h"
 #include "app/LaunchOptions.h"
+#include "frameworks/runtime-src/Classes/runtime/RuntimeMessages.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -40,8 +42,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptionCase{"ScreenNoX", {"--screen", "568"}, "--screen must be"},
         BadOptionCase{"ScreenZero", {"--screen", "0x320"}, "--screen must be"},
         BadOptionCase{"ScreenJunk", {"--screen=568x320px"}, "--screen must be"},
+        BadOptionCase{"ScreenHuge", {"--screen", "100000x100000"}, "--screen must be"},
+        BadOptionCase{"ScreenJustTooWide", {"--screen", "8193x320"}, "--screen must be"},
+        BadOptionCase{"ScreenJustTooHigh", {"--screen", "320x8192.5"}, "--screen must be"},
+        BadOptionCase{"ScreenOutOfRange", {"--screen", "1e300x1e300"}, "--screen must be"},
+        BadOptionCase{"ScreenInfinite", {"--screen", "infx320"}, "--screen must be"},
         BadOptionCase{"Seconds", {"--run-seconds", "soon"}, "--run-seconds must be"},
         BadOptionCase{"NegativeSeconds", {"--run-seconds", "-1"}, "--run-seconds must be"},
+        BadOptionCase{"SecondsOverADay", {"--run-seconds", "86400.5"}, "--run-seconds must be"},
+        BadOptionCase{"SecondsOutOfRange", {"--run-seconds", "1e300"}, "--run-seconds must be"},
         BadOptionCase{"Version", {"--system-version", "seven"}, "--system-version must be"},
         BadOptionCase{"FlagWithValue", {"--stdin=yes"}, "--stdin takes no value"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -68,11 +77,26 @@ TEST(VellimorExeOptions, ParsesEveryOptionInBothForms) {
     EXPECT_EQ(options->screenshots, "shots");
     EXPECT_FALSE(options->help);
 
+    auto largest = LaunchOptions::parse({"--screen", "8192x8192", "--run-seconds", "86400"}, error);
+    ASSERT_TRUE(largest) << error;
+    EXPECT_EQ(largest->screen->width, 8192);
+    EXPECT_EQ(largest->runSeconds, 86400);
+
     auto defaults = LaunchOptions::parse({}, error);
     ASSERT_TRUE(defaults);
     EXPECT_EQ(defaults->bundle, "Resources");
     EXPECT_FALSE(defaults->device);
     EXPECT_FALSE(defaults->runSeconds);
+}
+
+// The program's start-up registers the runtime messages, before it even reads its options: a
+// registration left to static initialisation would be dropped with the unreferenced unit.
+TEST(VellimorExeStartUp, RegistersTheRuntimeMessages) {
+    EXPECT_EQ(runtime::registeredMessageTypes(), std::vector<std::string>{})
+        << "nothing registers before the start-up";
+    EXPECT_EQ(ApplicationMain::run({"--help"}, nullptr, "AppController"), 0);
+    EXPECT_EQ(runtime::registeredMessageTypes(),
+              (std::vector<std::string>{"runtime.FileSendProtos", "runtime.FileSendComplete"}));
 }
 
 // --- the built program ---
@@ -98,32 +122,108 @@ ProgramRun runVellimor(const std::string& args) {
 
 std::string demoBundle() { return std::string(VELLIMOR_BINARY_DIR) + "/app/Vellimor.bundle"; }
 
-struct ExeErrorCase {
+// A run of the program in a folder of its own: "{dir}" in the arguments is that folder,
+// "{demo}" the demo bundle. A scenario, when given, is written to {dir}/s.scenario and run on the
+// demo bundle; bundle files, when given, make the bundle at {dir}/bundle that is launched.
+struct ExeCase {
     const char* name;
-    const char* args;
+    std::string args;
+    int status;
     const char* message;
+    std::string scenario = "";
+    std::vector<std::string> bundleFiles = {};
 };
 
-void PrintTo(const ExeErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExeCase& c, std::ostream* os) { *os << c.name; }
 
-class VellimorExeErrors : public ::testing::TestWithParam<ExeErrorCase> {};
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
 
-TEST_P(VellimorExeErrors, ExitWithTwoAndSayWhy) {
-    ProgramRun run = runVellimor(GetParam().args);
-    EXPECT_EQ(run.status, 2) << run.output;
+ProgramRun runCase(const ExeCase& c, const testsupport::TempDir& dir) {
+    if (!c.scenario.empty()) std::ofstream(dir.file("s.scenario")) << c.scenario;
+    if (!c.bundleFiles.empty()) fs::create_directories(dir.file("bundle"));
+    for (const auto& name : c.bundleFiles) {
+        if (name.empty()) continue;
+        fs::create_directories(fs::path(dir.file("bundle/" + name)).parent_path());
+        std::ofstream(dir.file("bundle/" + name)) << (name == "main.js" ? "var x = 1;" : "{}");
+    }
+    std::string args = c.args;
+    if (!c.scenario.empty()) args += " --bundle {demo} --scenario {dir}/s.scenario";
+    if (!c.bundleFiles.empty()) args += " --bundle {dir}/bundle --exit-after-launch";
+    replaceAll(args, "{dir}", dir.path());
+    replaceAll(args, "{demo}", demoBundle());
+    return runVellimor(args + " --home " + dir.file("home"));
+}
+
+class VellimorExeRuns : public ::testing::TestWithParam<ExeCase> {};
+
+TEST_P(VellimorExeRuns, EndWithTheirStatusAndSayWhy) {
+    testsupport::TempDir dir;
+    ProgramRun run = runCase(GetParam(), dir);
+    EXPECT_EQ(run.status, GetParam().status) << run.output;
     EXPECT_NE(run.output.find(GetParam().message), std::string::npos) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, VellimorExeErrors,
+    LaunchErrors, VellimorExeRuns,
     ::testing::Values(
-        ExeErrorCase{"BadOption", "--fly", "vellimor: unknown option --fly"},
-        ExeErrorCase{"BadDevice", "--device watch", "--device must be phone or pad"},
-        ExeErrorCase{"MissingBundle", "--bundle /nonexistent/bundle --exit-after-launch",
-                     "vellimor: no bundle at /nonexistent/bundle"},
-        ExeErrorCase{"UnreadableScenario", "--scenario /nonexistent/demo.scenario",
-                     "vellimor: cannot read the scenario /nonexistent/demo.scenario"}),
+        ExeCase{"BadOption", "--fly", 2, "vellimor: unknown option --fly"},
+        ExeCase{"BadDevice", "--device watch", 2, "--device must be phone or pad"},
+        ExeCase{"MissingBundle", "--bundle /nonexistent/bundle --exit-after-launch", 2,
+                "vellimor: no bundle at /nonexistent/bundle"},
+        ExeCase{"UnreadableScenario", "--scenario /nonexistent/demo.scenario", 2,
+                "vellimor: cannot read the scenario /nonexistent/demo.scenario"},
+        ExeCase{"ScenarioIsAFolder", "--bundle {demo} --scenario {dir}", 2,
+                "vellimor: cannot read the scenario"},
+        ExeCase{"HugeScreen", "--bundle {demo} --screen 100000x100000 --exit-after-launch", 2,
+                "vellimor: --screen must be"},
+        ExeCase{"ScreenOutOfRange", "--bundle {demo} --screen 1e300x320 --exit-after-launch", 2,
+                "vellimor: --screen must be"},
+        ExeCase{"RunSecondsOutOfRange", "--bundle {demo} --run-seconds 1e300", 2,
+                "vellimor: --run-seconds must be"},
+        ExeCase{"WaitOutOfRange", "", 2,
+                "s.scenario:2: wait: the time must be at most 86400 seconds (a day)",
+                "wait 0.1\nwait 1e10\n"},
+        ExeCase{"MalformedScenarioLine", "", 2, "s.scenario:3: unknown command \"fly\"",
+                "wait 0.1\n# fine\nfly away\n"},
+        ExeCase{"EmptyBundle", "", 2, "has no Info.json", "", {""}},
+        ExeCase{
+            "BundleWithoutSettings", "", 2, "has no Settings.json", "", {"Info.json", "main.js"}},
+        ExeCase{"BundleWithoutInfo", "", 2, "has no Info.json", "", {"Settings.json", "main.js"}},
+        ExeCase{"BundleWithoutEntryScript",
+                "",
+                2,
+                "has no entry script main.js",
+                "",
+                {"Info.json", "Settings.json"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    ScenarioOutcomes, VellimorExeRuns,
+    ::testing::Values(
+        ExeCase{"ScriptError", "", 1, "s.scenario:2: eval: the script failed",
+                "wait 0.1\neval throw new Error('broken')\nwait 0.1\n"},
+        ExeCase{"UnknownName", "", 1, "s.scenario:1: eval: the script failed",
+                "eval no_such_function()\n"},
+        ExeCase{"ScriptValue", "", 0, "", "eval 6 * 7\nwait 0.1\n"},
+        ExeCase{"SmallestBundle", "", 0, "", "", {"Info.json", "Settings.json", "main.js"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VellimorExe, TheProgramCarriesBothRuntimeMessageClasses) {
+    std::string command =
+        "nm -C --defined-only " + std::string(VELLIMOR_BINARY_DIR) + "/app/vellimor 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string symbols;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) symbols.append(buffer, n);
+    ASSERT_EQ(pclose(pipe), 0) << symbols.substr(0, 500);
+    for (const char* type : {"runtime::FileSendProtos::", "runtime::FileSendComplete::"})
+        EXPECT_NE(symbols.find(type), std::string::npos) << type;
+}
 
 TEST(VellimorExe, HelpListsTheOptions) {
     ProgramRun run = runVellimor("--help");
@@ -148,6 +248,17 @@ TEST(VellimorExe, LaunchesTheDemoHeadlessAndRunsAScenario) {
     EXPECT_TRUE(fs::exists(dir.file("shot.png")));
     EXPECT_TRUE(fs::exists(dir.file("home/Documents/project.manifest")));
     EXPECT_GT(fs::file_size(dir.file("home/Documents/project.manifest")), 0u);
+}
+
+TEST(VellimorExe, TheDemoOfMakeRunEndsWithTheEngineRunning) {
+    testsupport::TempDir dir;
+    ProgramRun run = runVellimor("--bundle " + demoBundle() + " --home " + dir.file("home") +
+                                 " --scenario " + VELLIMOR_SOURCE_DIR + "/scripts/demo.scenario" +
+                                 " --screenshots " + dir.path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("demo: the engine runs"), std::string::npos) << run.output;
+    for (const char* shot : {"launch.png", "foreground.png", "payment.png"})
+        EXPECT_TRUE(fs::exists(dir.file(shot))) << shot;
 }
 
 TEST(VellimorExe, ExitsCleanlyWhileThePaymentCentreIsOpen) {

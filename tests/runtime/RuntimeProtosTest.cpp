@@ -55,10 +55,12 @@ std::vector<unsigned> fieldTags(const std::string& wire) {
 
 }  // namespace
 
-TEST(RuntimeMessages, RegisteredBeforeMainWithTypeNames) {
-    EXPECT_TRUE(runtime::runtimeMessagesRegistered());
+TEST(RuntimeMessages, RegisterOnceWithTypeNames) {
+    const std::vector<std::string> both{"runtime.FileSendProtos", "runtime.FileSendComplete"};
+    runtime::registerRuntimeMessages();
+    EXPECT_EQ(runtime::registeredMessageTypes(), both);
     runtime::registerRuntimeMessages();  // a second call is harmless
-    EXPECT_TRUE(runtime::runtimeMessagesRegistered());
+    EXPECT_EQ(runtime::registeredMessageTypes(), both);
     EXPECT_EQ(FileSendProtos::default_instance().GetTypeName(), "runtime.FileSendProtos");
     EXPECT_EQ(FileSendComplete::default_instance().GetTypeName(), "runtime.FileSendComplete");
     EXPECT_EQ(FileSendProtos::default_instance().file_name(), "");

@@ -50,13 +50,13 @@ TEST_F(CrashReportTest, KeepsWhatItWasGivenInTheSandbox) {
     auto delegate = std::make_shared<RecordingDelegate>();
     auto config = CrashReporterConfig::defaultConfig();
     config->setDelegate(delegate);
-    CrashReporter::startWithAppId("cr-7b3e19d04a", "razaz_ediz", config);
+    CrashReporter::startWithAppId("7b3e19d04a5c2f8e61d9b0a3c4e7f215", "razaz_ediz", config);
     CrashReporter::leaveBreadcrumb("this is crumb log");
     CrashReporter::setUserIdentifier("user 42 / 中文");
 
     foundation::Value state = stored();
     EXPECT_TRUE(state["started"].boolValue());
-    EXPECT_EQ(state["appKey"].stringValue(), "cr-7b3e19d04a");
+    EXPECT_EQ(state["appKey"].stringValue(), "7b3e19d04a5c2f8e61d9b0a3c4e7f215");
     EXPECT_EQ(state["channel"].stringValue(), "razaz_ediz");
     EXPECT_EQ(state["userIdentifier"].stringValue(), "user 42 / 中文");
     ASSERT_EQ(state["breadcrumbs"].list().size(), 1u);

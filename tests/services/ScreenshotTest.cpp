@@ -84,18 +84,61 @@ TEST_F(Screenshot, SameNameTwiceKeepsOnlyTheSecondPicture) {
     EXPECT_EQ(files, 1u) << "no temporary file is left behind";
 }
 
+TEST_F(Screenshot, NamesWithFoldersWriteIntoExistingSubFoldersOfDocuments) {
+    ASSERT_TRUE(foundation::Sandbox::makeDirectories(documents() + "/sub/deeper"));
+    const struct {
+        const char* name;
+        const char* relativePath;  // the answered path after Documents
+        bool written;
+    } cases[] = {
+        {"sub/inner.png", "/sub/inner.png", true},
+        {"sub/deeper/leaf.png", "/sub/deeper/leaf.png", true},
+        {"sub//doubled.png", "/sub/doubled.png", true},
+        {"./here.png", "/./here.png", true},
+        {"sub/./dotted.png", "/sub/./dotted.png", true},
+        {"missing/x.png", "/missing/x.png", false},
+        {"sub/missing/x.png", "/sub/missing/x.png", false},
+    };
+    for (const auto& c : cases) {
+        foundation::Log::clearCapture();
+        std::string path = shangCheng::screenShot(std::string(c.name), "8");
+        EXPECT_EQ(path, documents() + c.relativePath) << c.name;
+        EXPECT_EQ(fs::is_regular_file(path), c.written) << c.name;
+        EXPECT_FALSE(foundation::Log::contains("leaves Documents")) << c.name;
+        if (c.written) {
+            EXPECT_TRUE(readBack(path)) << c.name;
+        }
+    }
+    EXPECT_FALSE(fs::exists(documents() + "/missing")) << "no folder is made for a screenshot";
+}
+
 TEST_F(Screenshot, NamesThatWouldLeaveDocumentsWriteNothingButStillAnswerThePath) {
     ASSERT_TRUE(foundation::Sandbox::makeDirectories(documents() + "/sub"));
-    const char* names[] = {"sub/x.png", "../escaped.png", "..", ".", "", "/tmp/abs.png"};
-    for (const char* name : names) {
+    const struct {
+        const char* name;
+        const char* relativePath;
+    } cases[] = {
+        {"../escaped.png", "/../escaped.png"},
+        {"sub/../../escaped.png", "/sub/../../escaped.png"},
+        {"sub/../x.png", "/sub/../x.png"},
+        {"..", "/.."},
+        {"sub/..", "/sub/.."},
+        {".", "/."},
+        {"./", "/."},
+        {"", ""},
+        {"/tmp/abs.png", "/tmp/abs.png"},
+        {"//tmp/abs.png", "/tmp/abs.png"},
+    };
+    for (const auto& c : cases) {
         foundation::Log::clearCapture();
-        std::string path = shangCheng::screenShot(std::string(name), "7");
-        EXPECT_EQ(path, documents() + "/" + name);
-        EXPECT_TRUE(foundation::Log::contains("leaves Documents")) << name;
+        std::string path = shangCheng::screenShot(std::string(c.name), "7");
+        EXPECT_EQ(path, documents() + c.relativePath) << c.name;
+        EXPECT_TRUE(foundation::Log::contains("leaves Documents")) << c.name;
     }
-    EXPECT_FALSE(fs::exists(documents() + "/sub/x.png"));
+    EXPECT_FALSE(fs::exists(documents() + "/x.png"));
     EXPECT_FALSE(fs::exists(fs::path(documents()).parent_path() / "escaped.png"));
     EXPECT_FALSE(fs::exists("/tmp/abs.png"));
+    EXPECT_FALSE(fs::exists(documents() + "/tmp"));
     EXPECT_EQ(shangCheng::rememberedUserId(), "7") << "the user id is remembered all the same";
 
     // A name with a NUL byte would name a different file.

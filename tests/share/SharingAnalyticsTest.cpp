@@ -184,14 +184,14 @@ TEST_F(ShareRequests, AWeiboShareFirstLeavesTheLinkEmpty) {
     EXPECT_EQ(adapter()->requests().at(0).targetUrl, "");
 }
 
-class Analytics1107 : public QdFixture {
+class AnalyticsCalls : public QdFixture {
 protected:
     void SetUp() override { QdFixture::SetUp(); }
     qd::AnimationSurb object;
     qd::AnimationSurb* surb = &object;
 };
 
-TEST_F(Analytics1107, CustomEventsCarryALabelOrTheTwoAttributes) {
+TEST_F(AnalyticsCalls, CustomEventsCarryALabelOrTheTwoAttributes) {
     struct Case {
         const char* arg0;
         const char* arg1;
@@ -222,7 +222,7 @@ TEST_F(Analytics1107, CustomEventsCarryALabelOrTheTwoAttributes) {
     }
 }
 
-TEST_F(Analytics1107, LevelRoomAndPaymentReachTheKitAsGiven) {
+TEST_F(AnalyticsCalls, LevelRoomAndPaymentReachTheKitAsGiven) {
     surb->countUserLevel(12);
     surb->countEnterRoom("vip room");
     surb->countPay(6, 1, 60000);
@@ -238,7 +238,7 @@ TEST_F(Analytics1107, LevelRoomAndPaymentReachTheKitAsGiven) {
     EXPECT_DOUBLE_EQ(calls[2]["coin"].doubleValue(), 60000.0);
 }
 
-TEST_F(Analytics1107, CallsBeforeTheKitStartsAreDroppedWithTheKitsLine) {
+TEST_F(AnalyticsCalls, CallsBeforeTheKitStartsAreDroppedWithTheKitsLine) {
     umeng::MobClickCpp::reset();
     surb->countUserLevel(3);
     surb->countCustomEvent("buy", "gold", "5");

@@ -121,6 +121,8 @@ TEST_F(SimTest, TypeAndReturnGoToTheField) {
 
 TEST_F(SimTest, EventsReachTheApplicationDelegate) {
     struct Delegate : ApplicationDelegate {
+        void willResignActive(Application&) override { journal += "r"; }
+        void didBecomeActive(Application&) override { journal += "a"; }
         void didEnterBackground(Application&) override { journal += "b"; }
         void willEnterForeground(Application&) override { journal += "f"; }
         void didReceiveMemoryWarning(Application&) override { journal += "m"; }
@@ -133,10 +135,68 @@ TEST_F(SimTest, EventsReachTheApplicationDelegate) {
     auto delegate = std::make_shared<Delegate>();
     Application::shared().setDelegate(delegate);
     Application::shared().finishLaunching();
-    auto result = simulator.runScript(
-        "background\nforeground\nmemory-warning\nopen-url wx://pay?ok=1\n", "events");
-    EXPECT_TRUE(result) << result.message;
-    EXPECT_EQ(delegate->journal, "bfmu:wx://pay?ok=1");
+    delegate->journal.clear();
+    // The phone resigns before it enters the background and becomes active after it comes
+    // back; the in-between states stay reachable on their own.
+    const struct {
+        const char* script;
+        const char* journal;
+        ApplicationState state;
+    } cases[] = {
+        {"background\n", "rb", ApplicationState::Background},
+        {"foreground\n", "fa", ApplicationState::Active},
+        {"resign-active\nbackground\nforeground\n", "rbfa", ApplicationState::Active},
+        {"resign-active\n", "r", ApplicationState::Inactive},
+        {"become-active\n", "a", ApplicationState::Active},
+        {"memory-warning\nopen-url wx://pay?ok=1\n", "mu:wx://pay?ok=1", ApplicationState::Active},
+    };
+    for (const auto& c : cases) {
+        delegate->journal.clear();
+        auto result = simulator.runScript(c.script, "events");
+        EXPECT_TRUE(result) << c.script << result.message;
+        EXPECT_EQ(delegate->journal, c.journal) << c.script;
+        EXPECT_EQ(Application::shared().applicationState(), c.state) << c.script;
+    }
+}
+
+TEST_F(SimTest, ScriptsAreCheckedWithoutRunningAndWaitsAreBounded) {
+    int evaluations = 0;
+    simulator.setEvalHook([&](const std::string&) {
+        ++evaluations;
+        return std::string();
+    });
+    auto checked = simulator.checkScript(
+        "tap ok\nwait 0.5\nwait 86400\nrotate 3\neval x\nexpect-text OK\ndump\n# note\n\n", "good");
+    EXPECT_TRUE(checked) << checked.message;
+    EXPECT_EQ(taps, 0) << "checking runs nothing";
+    EXPECT_EQ(evaluations, 0) << "checking runs nothing";
+
+    const struct {
+        const char* line;
+        const char* reason;
+    } bad[] = {
+        {"wait 1e10", "wait: the time must be at most 86400 seconds (a day)"},
+        {"wait 86400.5", "wait: the time must be at most 86400 seconds (a day)"},
+        {"wait -1", "wait: the time must be a number of seconds, 0 or more"},
+        {"wait inf", "usage: wait <seconds>"},
+        {"wait soon", "usage: wait <seconds>"},
+        {"rotate sideways", "rotate: unknown orientation \"sideways\""},
+        {"tap", "usage: tap <id>"},
+        {"shake hard", "shake takes no argument"},
+        {"expect-text", "expect-text: a text is needed"},
+        {"expect-no-text", "expect-no-text: a text is needed"},
+        {"eval", "usage: eval <script>"},
+        {"fly", "unknown command \"fly\""},
+    };
+    for (const auto& c : bad) {
+        auto result = simulator.checkScript(std::string("tap ok\n") + c.line + "\n", "bad");
+        EXPECT_FALSE(result) << c.line;
+        EXPECT_EQ(result.message, std::string("bad:2: ") + c.reason) << c.line;
+        EXPECT_EQ(simulator.execute(c.line).message, c.reason) << "running says the same";
+    }
+    EXPECT_EQ(taps, 0);
+    EXPECT_FALSE(simulator.wait(1e10));
+    EXPECT_EQ(simulator.wait(1e10).message, "wait: the time must be at most 86400 seconds (a day)");
 }
 
 TEST_F(SimTest, EvalGoesToTheHookAndScreenshotWritesAPng) {
@@ -149,6 +209,22 @@ TEST_F(SimTest, EvalGoesToTheHookAndScreenshotWritesAPng) {
     EXPECT_TRUE(result);
     EXPECT_EQ(result.message, "42");
     EXPECT_EQ(seen, "tqn.yaoYiYao()");
+
+    // A script error fails the command, and with it the scenario.
+    simulator.setEvalHook([&](const std::string& script) {
+        return script == "ok()" ? sim::CommandResult::success("done")
+                                : sim::CommandResult::failure("the script failed");
+    });
+    result = simulator.execute("eval ok()");
+    EXPECT_TRUE(result);
+    EXPECT_EQ(result.message, "done");
+    result = simulator.execute("eval broken()");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.message, "eval: the script failed");
+    auto run = simulator.runScript("eval ok()\neval broken()\ntap ok\n", "scripted");
+    EXPECT_FALSE(run);
+    EXPECT_EQ(run.message, "scripted:2: eval: the script failed");
+    EXPECT_EQ(taps, 0) << "nothing runs after the failure";
 
     testsupport::TempDir dir;
     simulator.setOutputDirectory(dir.path());

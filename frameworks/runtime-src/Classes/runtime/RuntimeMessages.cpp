@@ -13,11 +13,7 @@ namespace {
 
 std::once_flag registrationOnce;
 std::atomic<bool> registered{false};
-
-// Static initialisation: registered before main, like the generated code of the original unit.
-struct RegisterAtStartUp {
-    RegisterAtStartUp() { registerRuntimeMessages(); }
-} registerAtStartUp;
+std::vector<std::string> typeNames;
 
 }  // namespace
 
@@ -25,14 +21,17 @@ void registerRuntimeMessages() {
     std::call_once(registrationOnce, [] {
         // Aborts with the library's own message when headers and runtime disagree.
         GOOGLE_PROTOBUF_VERIFY_VERSION;
-        // The generated code keeps both default instances in static storage; the library's own
-        // state goes in ShutdownProtobufLibrary.
-        (void)FileSendProtos::default_instance();
-        (void)FileSendComplete::default_instance();
+        // Asking each default instance for its type name is what keeps both message classes in
+        // the program; the library frees its own state in ShutdownProtobufLibrary.
+        typeNames = {FileSendProtos::default_instance().GetTypeName(),
+                     FileSendComplete::default_instance().GetTypeName()};
         registered = true;
     });
 }
 
-bool runtimeMessagesRegistered() { return registered; }
+std::vector<std::string> registeredMessageTypes() {
+    if (!registered) return {};
+    return typeNames;
+}
 
 }  // namespace runtime

@@ -1,12 +1,16 @@
 #pragma once
 // Start-up registration of the runtime file-transfer messages.
 
+#include <string>
+#include <vector>
+
 namespace runtime {
 
-// Checks the protobuf runtime against the generated code and makes both default instances. Runs
-// once however often it is reached; it also runs during static initialisation of any program
-// that links this unit.
+// Checks the protobuf runtime against the generated code and takes both default instances. Runs
+// once however often it is reached. The application's start-up calls it: a registration left to
+// static initialisation is dropped by the linker, since nothing else refers to this unit.
 void registerRuntimeMessages();
-bool runtimeMessagesRegistered();
+// The type names of the registered messages; empty before the registration.
+std::vector<std::string> registeredMessageTypes();
 
 }  // namespace runtime
