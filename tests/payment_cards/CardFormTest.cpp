@@ -208,6 +208,9 @@ TEST_F(CardFormPay, LengthChecksCountCharactersOnlyAndFailuresAlertWithoutSendin
         {1, std::string(16, '1'), std::string(15, '2'), false},
         // Sixteen Chinese characters are sixteen characters, not 48 bytes.
         {1, "一二三四五六七八九十一二三四五六", std::string(16, '2'), true},
+        // U+1F600 lies outside the BMP: one character, two UTF-16 units.
+        {1, std::string(16, '1'), "\xF0\x9F\x98\x80" + std::string(14, '2'), true},
+        {1, std::string(16, '1'), "\xF0\x9F\x98\x80" + std::string(15, '2'), false},
         {5, "", "", false},
     };
     for (const auto& c : cases) {

@@ -183,6 +183,17 @@ TEST_F(PayEntryTest, OrientationAnswers) {
     advance(0.1);
     EXPECT_EQ(purchasesdk::supportedInterfaceOrientationsForWindow(window.get(), window.get()),
               24u);
+
+    // A window whose root controller is itself presented by another controller.
+    auto presented = std::make_shared<ui::ViewController>();
+    root->presentViewController(presented, false);
+    advance(0.1);
+    ASSERT_EQ(presented->presentingViewController(), root);
+    ASSERT_EQ(presented->presentedViewController(), nullptr);
+    auto second = ui::Window::create(ui::Screen::main().bounds());
+    second->setRootViewController(presented);
+    EXPECT_EQ(purchasesdk::supportedInterfaceOrientationsForWindow(second.get(), second.get()),
+              26u);
 }
 
 TEST_F(PayEntryTest, AnOpenedUrlWithNoPaymentCreatesACoreAndChangesNothingOnScreen) {
