@@ -96,6 +96,7 @@ TEST_F(CardChannel, SendsTheEncryptedCardToTheCardEndpoint) {
     const auto& r = requests[0];
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(r.header("Cache-Control"), "no-cache");
     EXPECT_TRUE(peer.orderRequests().empty());
     EXPECT_EQ(serverDecrypt(r, "u1"),
               "userid=u1&orderid=o1&detailid=12&paymoney=50&paycardno=9876543210987654"
