@@ -120,6 +120,17 @@ bool ThirdPartPayMgr::payWithProduct(const std::string& productName, const std::
     (*bag)[kPARAM_ORDER_PARAM] = Value(otherOrderParams);
     start->setParamInfo(bag);
 
+    // A frame that cannot be loaded would be presented as a blank modal with no way out, and
+    // every later payment would be refused as already shown: end this one instead.
+    start->view();
+    if (start->nibLoadFailed()) {
+        Log::line("payment: the payment screen could not be loaded; the payment centre is not shown");
+        PurchaseStartCtrl::freeInstance();  // the next payment loads the screen afresh
+        auto core = getInstance();
+        core->callPayEndCallback(kPAYEND_ERROR, defaultText(kPAYEND_ERROR));
+        return false;
+    }
+
     presentedCentre() = navigation;
     root->presentViewController(navigation, true, [] {});
     return true;

@@ -33,6 +33,19 @@ std::string CardMgr::cardPlainText(const PayBag& bag) {
            "&paycardno=" + text(bag, kPARAM_CARDNUM) + "&paycardpwd=" + text(bag, kPARAM_CARDPASS);
 }
 
+bool CardMgr::fitsCardText(const std::string& field) {
+    for (size_t pos = 0; pos < field.size();) {
+        char32_t c = 0;
+        const size_t n = foundation::Strings::decodeUtf8(field, pos, c);
+        if (n == 0) return false;
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        const bool lineBreak = c == 0x2028 || c == 0x2029;
+        if (control || lineBreak || c == '&' || c == '=' || c == '%' || c == '+') return false;
+        pos += n;
+    }
+    return true;
+}
+
 std::string CardMgr::cardDataKey(const std::string& orderId, const std::string& userId) {
     return AESTool::getMd5_16Bit_String(orderId + userId);
 }
@@ -48,6 +61,14 @@ void CardMgr::pay(const PayBag& bag, PayCompletion completion) {
     auto keepAlive = weak_from_this().lock();  // the report may release the core that owns us
     const PayBag& pay = paramPay();
     const std::string orderId = text(pay, kPARAM_ORDERID);
+
+    // The card form refuses such cards first; this keeps any other caller from sending one.
+    if (!fitsCardText(text(pay, kPARAM_CARDNUM)) || !fitsCardText(text(pay, kPARAM_CARDPASS))) {
+        Log::format("\nfunction: %s\nline: %d\nerror: %s\n", "CardMgr::pay", __LINE__,
+                    "the card number or password holds a character the card text cannot carry");
+        payEnd(orderId, kPAYEND_ERROR, kFailedText);
+        return;
+    }
 
     std::string reply;
     if (auto prefix = ThirdPartPayMgr::getDefaultHostPrefix()) {

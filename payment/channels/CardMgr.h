@@ -17,6 +17,10 @@ public:
     // The text the card data encrypts: "userid=…&orderid=…&detailid=…&paymoney=…&paycardno=…
     // &paycardpwd=…" from the bag, nothing escaped.
     static std::string cardPlainText(const PayBag& bag);
+    // Whether a card number or password can go into that text as it stands: false when it holds
+    // "&", "=", "%", "+", a line break or another control character, any of which would let the
+    // card add or change pairs (a second paymoney) in what the server reads.
+    static bool fitsCardText(const std::string& field);
     // The per-payment key: characters 8 to 23 of the MD5 hex digest of order id + user id.
     static std::string cardDataKey(const std::string& orderId, const std::string& userId);
     // The request body: "orderid=…&data=<base64 card data>", nothing escaped.

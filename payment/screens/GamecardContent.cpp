@@ -4,6 +4,7 @@
 
 #include "payment/ThirdPartPayMgr.h"
 #include "payment/cards/PrepaidCardTables.h"
+#include "payment/channels/CardMgr.h"
 #include "payment/screens/CardNibClasses.h"
 #include "payment/widgets/CustomAlert.h"
 #include "payment/widgets/V_loading.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr const char* kAmountMarker = "本次支付金额：";
 constexpr const char* kLengthError = "卡号或卡密长度不正确。";
+constexpr const char* kCharacterError = "卡号或卡密含有无效字符。";
 
 bool isPad() { return ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad; }
 
@@ -248,6 +250,11 @@ void GamecardContent::btnBuyClicked(const ui::Button::Sender&) {
     if (!lengthAccepted(number, PrepaidCardTables::cardNumberLengths(type_)) ||
         !lengthAccepted(password, PrepaidCardTables::cardPasswordLengths(type_))) {
         CustomAlert::alertTitle("", kLengthError, CustomAlert::kALERT_ERROR, host, [](bool) {});
+        return;
+    }
+    // Refused before any request: such a card would rewrite the pairs of the card text.
+    if (!CardMgr::fitsCardText(number) || !CardMgr::fitsCardText(password)) {
+        CustomAlert::alertTitle("", kCharacterError, CustomAlert::kALERT_ERROR, host, [](bool) {});
         return;
     }
 

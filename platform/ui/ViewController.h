@@ -38,6 +38,9 @@ public:
     // Loads the nib named at creation with this controller as owner (its "view" outlet must be
     // set), else makes a plain view. A nib that fails to load leaves a plain view and a log line.
     virtual void loadView();
+    // Whether the last load of the named nib failed (missing, damaged, or no "view" outlet), so
+    // the view is a plain stand-in without the nib's controls.
+    bool nibLoadFailed() const { return nibLoadFailed_; }
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool /*animated*/) {}
     virtual void viewDidAppear(bool /*animated*/) {}
@@ -109,6 +112,7 @@ private:
     std::string nibName_;
     std::shared_ptr<View> view_;
     bool loadingView_ = false;
+    bool nibLoadFailed_ = false;
     std::shared_ptr<ViewController> presented_;
     std::weak_ptr<ViewController> presenting_;
     std::weak_ptr<ViewController> parent_;

@@ -118,6 +118,8 @@ TEST_F(ConversionTest, RulesDrivenFromScript) {
         {"t_whole", "'+8'", "8"},
         {"t_whole", "-7.9", "-7"},
         {"t_whole", "'100'", "100"},
+        {"t_whole", "'010'", "10"},  // base 10: a leading zero is not octal
+        {"t_whole", "'0x10'", "0"},  // nor is 0x hex: reading stops at the x
         {"t_whole", "({})", "0"},
     };
     for (const Case& c : cases) {

@@ -89,22 +89,55 @@ protected:
 
 TEST_F(CardChannel, SendsTheEncryptedCardToTheCardEndpoint) {
     peer.setCardReply(R"({"status":"success","msg":"充值成功"})");
-    // "&" and "=" in the password stay inside the encrypted text, unescaped.
-    auto outcomes = pay(bag("ab&c=d1234567890"));
+    // Other punctuation, spaces and any script stay inside the encrypted text, unescaped.
+    auto outcomes = pay(bag("a b/c?d#密码;12!~"));
     auto requests = peer.cardRequests();
     ASSERT_EQ(requests.size(), 1u);
     const auto& r = requests[0];
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(r.header("Cache-Control"), "no-cache");
     EXPECT_TRUE(peer.orderRequests().empty());
     EXPECT_EQ(serverDecrypt(r, "u1"),
               "userid=u1&orderid=o1&detailid=12&paymoney=50&paycardno=9876543210987654"
-              "&paycardpwd=ab&c=d1234567890");
+              "&paycardpwd=a b/c?d#密码;12!~");
     // Only the order id and the base64 data travel in the clear; the number and password do not.
     EXPECT_EQ(r.body.find("9876543210987654"), std::string::npos);
     EXPECT_EQ(r.body.rfind("orderid=o1&data=", 0), 0u);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0], (Outcome{"o1", 0, "充值成功"}));
+}
+
+TEST_F(CardChannel, ACardThatWouldChangeThePairsOfTheCardTextIsNotSent) {
+    peer.setCardReply(R"({"status":"success"})");
+    struct Case {
+        const char* key;
+        std::string value;
+    } cases[] = {
+        {kPARAM_CARDPASS, "&paymoney=999999"},
+        {kPARAM_CARDPASS, "12345678=0123456"},
+        {kPARAM_CARDPASS, "12345678%260123456"},
+        {kPARAM_CARDPASS, "1234567+90123456"},
+        {kPARAM_CARDPASS, "12345678\n0123456"},
+        {kPARAM_CARDPASS, "12345678\r0123456"},
+        {kPARAM_CARDPASS, "1234\t5678"},
+        {kPARAM_CARDPASS, std::string("1234\0" "5678", 9)},
+        {kPARAM_CARDPASS, "1234\x7F" "5678"},
+        {kPARAM_CARDPASS, "1234\xC2\x85" "5678"},      // U+0085, next line
+        {kPARAM_CARDPASS, "1234\xE2\x80\xA8" "5678"},  // U+2028, line separator
+        {kPARAM_CARDNUM, "98765&paymoney=1"},
+        {kPARAM_CARDNUM, "987654321098765="},
+        {kPARAM_CARDNUM, "9876543210987654\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key + std::string(" ") + c.value);
+        peer.clearRequests();
+        auto b = bag();
+        (*b)[c.key] = c.value;
+        auto outcomes = pay(b);
+        EXPECT_TRUE(peer.cardRequests().empty());
+        EXPECT_EQ(outcomes, (std::vector<Outcome>{{"o1", -1, kFailed}}));
+    }
 }
 
 TEST_F(CardChannel, RepliesMapToOneOutcome) {

@@ -199,6 +199,7 @@ TEST_F(CardFormPay, LengthChecksCountCharactersOnlyAndFailuresAlertWithoutSendin
         std::string number;
         std::string password;
         bool ok;
+        const char* alert = "卡号或卡密长度不正确。";
     } cases[] = {
         {2, std::string(15, '1'), std::string(8, '2'), true},
         {2, std::string(16, '1'), std::string(9, '2'), true},
@@ -208,7 +209,16 @@ TEST_F(CardFormPay, LengthChecksCountCharactersOnlyAndFailuresAlertWithoutSendin
         {1, std::string(16, '1'), std::string(15, '2'), false},
         // Sixteen Chinese characters are sixteen characters, not 48 bytes.
         {1, "一二三四五六七八九十一二三四五六", std::string(16, '2'), true},
+        // U+1F600 lies outside the BMP: one character, two UTF-16 units.
+        {1, std::string(16, '1'), "\xF0\x9F\x98\x80" + std::string(14, '2'), true},
+        {1, std::string(16, '1'), "\xF0\x9F\x98\x80" + std::string(15, '2'), false},
         {5, "", "", false},
+        // Right lengths, but characters that would add pairs to the card text the server reads.
+        {1, std::string(16, '1'), "&paymoney=999999", false, "卡号或卡密含有无效字符。"},
+        {1, "1111&paymoney=99", std::string(16, '2'), false, "卡号或卡密含有无效字符。"},
+        {2, std::string(15, '1'), "2222+222", false, "卡号或卡密含有无效字符。"},
+        {2, std::string(15, '1'), "2222%266", false, "卡号或卡密含有无效字符。"},
+        {2, std::string(15, '1'), "2222\n222", false, "卡号或卡密含有无效字符。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number + " / " + c.password);
@@ -223,7 +233,7 @@ TEST_F(CardFormPay, LengthChecksCountCharactersOnlyAndFailuresAlertWithoutSendin
         } else {
             EXPECT_TRUE(peer.requests().empty());
             ASSERT_TRUE(CustomAlert::current());
-            EXPECT_NE(CustomAlert::current()->message().find("卡号或卡密长度不正确。"), std::string::npos);
+            EXPECT_NE(CustomAlert::current()->message().find(c.alert), std::string::npos);
             EXPECT_EQ(CustomAlert::current()->type(), CustomAlert::kALERT_ERROR);
             EXPECT_EQ(form->cardNumField->text(), c.number) << "the fields keep their texts";
         }

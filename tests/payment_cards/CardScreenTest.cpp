@@ -12,6 +12,7 @@
 #include "payment/screens/PurchaseMobileCard.h"
 #include "payment/screens/PurchaseStartCtrl.h"
 #include "payment/screens/PurchaseTypeCell.h"
+#include "payment/widgets/CustomAlert.h"
 #include "payment/widgets/ScrollerAdditions.h"
 #include "platform/foundation/Log.h"
 #include "platform/sim/Simulator.h"
@@ -95,6 +96,18 @@ TEST_F(CardScreen, EachScreenShowsItsCardTypesAndItsFirstType) {
         EXPECT_EQ(screen->gameCardContent->frame(), screen->rightContainer->bounds());
         EXPECT_FALSE(screen->btnClose->isHidden());
         EXPECT_TRUE(simulator.expectText("本次支付金额："));
+
+        // Paying from the form goes out under the screen's own pay type.
+        auto& form = *screen->gameCardContent;
+        form.cardNumField->setText(
+            std::string(PrepaidCardTables::cardNumberLengths(c.firstType).front(), '1'));
+        form.cardSecField->setText(
+            std::string(PrepaidCardTables::cardPasswordLengths(c.firstType).front(), '2'));
+        form.btnBuyClicked(nullptr);
+        advance(0.2);
+        ASSERT_TRUE(ThirdPartPayMgr::hasInstance());
+        EXPECT_EQ(ThirdPartPayMgr::getInstance()->type(), c.payType);
+        CustomAlert::removeAlert();
         root->dismissViewControllerAnimated(false);
         ThirdPartPayMgr::freeInstance();
     }

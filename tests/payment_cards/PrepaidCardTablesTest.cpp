@@ -18,22 +18,35 @@ TEST(PrepaidCardTables, OfferedTypesHaveTheirLengthsInOrderAndTheirAmounts) {
         const char* rate;
         Lengths numbers;
         Lengths passwords;
-        size_t amountCount;
-        uint64_t firstAmount;
-        uint64_t lastAmount;
+        Amounts amounts;
     } cases[] = {
-        {1, "骏网一卡通", "1元=8000游戏币", {16}, {16}, 6, 5, 100},
-        {2, "盛大卡", "1元=8000游戏币", {15, 16}, {8, 9}, 11, 5, 1000},
-        {3, "移动卡", "1元=9500游戏币", {17}, {18}, 9, 10, 1000},
-        {4, "征途卡", "1元=8000游戏币", {16}, {8}, 18, 5, 500},
-        {6, "联通卡", "1元=9500游戏币", {15}, {19}, 6, 20, 500},
-        {7, "久游卡", "1元=8000游戏币", {13}, {10}, 4, 5, 50},
-        {10, "完美卡", "1元=8000游戏币", {10}, {15}, 4, 15, 100},
-        {11, "搜狐卡", "1元=8000游戏币", {20}, {12}, 6, 5, 100},
-        {12, "电信卡", "1元=9500游戏币", {19}, {18}, 8, 10, 500},
-        {13, "纵游一卡通", "1元=8000游戏币", {15}, {15}, 6, 5, 100},
-        {14, "天下一卡通", "1元=8000游戏币", {15}, {8}, 9, 5, 1000},
-        {15, "天宏一卡通", "1元=8000游戏币", {10, 12}, {8, 10}, 9, 5, 1000},
+        {1, "骏网一卡通", "1元=8000游戏币", {16}, {16}, {5, 10, 20, 30, 50, 100}},
+        {2,
+         "盛大卡",
+         "1元=8000游戏币",
+         {15, 16},
+         {8, 9},
+         {5, 10, 15, 25, 30, 35, 45, 50, 100, 350, 1000}},
+        {3, "移动卡", "1元=9500游戏币", {17}, {18}, {10, 20, 30, 50, 100, 200, 300, 500, 1000}},
+        {4,
+         "征途卡",
+         "1元=8000游戏币",
+         {16},
+         {8},
+         {5, 10, 15, 18, 20, 25, 30, 50, 60, 68, 100, 120, 180, 208, 250, 300, 468, 500}},
+        {6, "联通卡", "1元=9500游戏币", {15}, {19}, {20, 30, 50, 100, 300, 500}},
+        {7, "久游卡", "1元=8000游戏币", {13}, {10}, {5, 10, 30, 50}},
+        {10, "完美卡", "1元=8000游戏币", {10}, {15}, {15, 30, 50, 100}},
+        {11, "搜狐卡", "1元=8000游戏币", {20}, {12}, {5, 10, 15, 30, 40, 100}},
+        {12, "电信卡", "1元=9500游戏币", {19}, {18}, {10, 20, 30, 50, 100, 200, 300, 500}},
+        {13, "纵游一卡通", "1元=8000游戏币", {15}, {15}, {5, 10, 15, 30, 50, 100}},
+        {14, "天下一卡通", "1元=8000游戏币", {15}, {8}, {5, 10, 20, 30, 50, 100, 300, 500, 1000}},
+        {15,
+         "天宏一卡通",
+         "1元=8000游戏币",
+         {10, 12},
+         {8, 10},
+         {5, 10, 15, 20, 30, 50, 100, 500, 1000}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -41,14 +54,9 @@ TEST(PrepaidCardTables, OfferedTypesHaveTheirLengthsInOrderAndTheirAmounts) {
         EXPECT_EQ(T::cardRateTexts(c.type), c.rate);
         EXPECT_EQ(T::cardNumberLengths(c.type), c.numbers);
         EXPECT_EQ(T::cardPasswordLengths(c.type), c.passwords);
-        const Amounts& amounts = T::cardAmountGrids(c.type);
-        ASSERT_EQ(amounts.size(), c.amountCount);
-        EXPECT_EQ(amounts.front(), c.firstAmount);
-        EXPECT_EQ(amounts.back(), c.lastAmount);
+        // Each amount is what the player picks and what is sent as paymoney.
+        EXPECT_EQ(T::cardAmountGrids(c.type), c.amounts);
     }
-    EXPECT_EQ(T::cardAmountGrids(2), (Amounts{5, 10, 15, 25, 30, 35, 45, 50, 100, 350, 1000}));
-    EXPECT_EQ(T::cardAmountGrids(4), (Amounts{5, 10, 15, 18, 20, 25, 30, 50, 60, 68, 100, 120,
-                                              180, 208, 250, 300, 468, 500}));
 }
 
 TEST(PrepaidCardTables, UnofferedTypesHaveNameAndRateButNoListsAndTypeZeroIsIrregular) {

@@ -32,6 +32,7 @@ TEST_F(OrderRequestTest, TheRequestIsAPlainFormPostToTheOrderPath) {
     EXPECT_EQ(sent->method, "POST");
     EXPECT_EQ(sent->path, PaymentServerPeer::kOrderPath);
     EXPECT_EQ(sent->header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(sent->header("Cache-Control"), "no-cache");  // a cached order id would be reused
 }
 
 TEST_F(OrderRequestTest, TheBodyPerPayTypeWithAndWithoutExtraParameters) {
@@ -69,6 +70,11 @@ TEST_F(OrderRequestTest, TheBodyPerPayTypeWithAndWithoutExtraParameters) {
 
 TEST_F(OrderRequestTest, RepliesAcceptedAndRefused) {
     const std::string card = R"({"status":"success","orderid":"o9"})";
+    // A messenger reply whose data carries prepayid, noncestr and then `rest`.
+    auto messenger = [](const std::string& rest) {
+        return R"({"status":"success","orderid":"o2","data":{"prepayid":"p","noncestr":"n",)" +
+               rest + "}}";
+    };
     struct Case {
         const char* name;
         int type;
@@ -87,21 +93,14 @@ TEST_F(OrderRequestTest, RepliesAcceptedAndRefused) {
         {"wallet with empty notifyurl", 1,
          R"({"status":"success","orderid":"o1","data":{"notifyurl":""}})", 200, false},
         {"messenger with numeric timestamp", 2,
-         R"({"status":"success","orderid":"o2","data":{"prepayid":"p","noncestr":"n",)"
-         R"("timestamp":1400000000,"package":"k","partnerid":"q","sign":"s"}})",
-         200, true},
-        {"messenger without timestamp", 2,
-         R"({"status":"success","orderid":"o2","data":{"prepayid":"p","noncestr":"n",)"
-         R"("package":"k","partnerid":"q","sign":"s"}})",
+         messenger(R"("timestamp":1400000000,"package":"k","partnerid":"q","sign":"s")"), 200,
+         true},
+        {"messenger without timestamp", 2, messenger(R"("package":"k","partnerid":"q","sign":"s")"),
          200, false},
         {"messenger with null timestamp", 2,
-         R"({"status":"success","orderid":"o2","data":{"prepayid":"p","noncestr":"n",)"
-         R"("timestamp":null,"package":"k","partnerid":"q","sign":"s"}})",
-         200, false},
+         messenger(R"("timestamp":null,"package":"k","partnerid":"q","sign":"s")"), 200, false},
         {"messenger without sign", 2,
-         R"({"status":"success","orderid":"o2","data":{"prepayid":"p","noncestr":"n",)"
-         R"("timestamp":"1","package":"k","partnerid":"q"}})",
-         200, false},
+         messenger(R"("timestamp":"1","package":"k","partnerid":"q")"), 200, false},
         {"bank card", 3, PaymentServerPeer::successReply(3), 200, true},
         {"bank card with numeric tn", 3, R"({"status":"success","orderid":"o","data":{"tn":5}})",
          200, false},
@@ -117,6 +116,8 @@ TEST_F(OrderRequestTest, RepliesAcceptedAndRefused) {
         {"empty body", 5, "", 200, false},
         {"white space only", 5, " \n ", 200, false},
         {"invalid utf-8", 5, "{\"status\":\"success\",\"orderid\":\"o\xff\"}", 200, false},
+        // The bytes before the first brace would be dropped, but the body as a whole is not text.
+        {"invalid utf-8 before a good object", 5, "\xFF\xFE" + card, 200, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

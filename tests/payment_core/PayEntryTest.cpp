@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/scripting/ReflectionBridge.h"
 #include "payment/purchasesdk.h"
 #include "payment/screens/PurchaseStartCtrl.h"
@@ -149,6 +152,57 @@ TEST_F(PayEntryTest, ASecondPresentationWhileShownIsRefused) {
     EXPECT_NE(shownCentre(), nullptr);
 }
 
+TEST_F(PayEntryTest, AFrameThatCannotBeLoadedIsNotShownAndTheGameHearsOfTheFailure) {
+    // The product bundle copied, so that its payment frame nib can be taken away or damaged.
+    namespace fs = std::filesystem;
+    const fs::path bundle = fs::path(home.path()) / "bundle";
+    fs::copy(VELLIMOR_SOURCE_DIR "/Resources", bundle, fs::copy_options::recursive);
+    ASSERT_TRUE(foundation::Bundle::main().load(bundle.string()));
+    const fs::path nib = bundle / "nibs" / (PurchaseViewCtrl::frameNibName() + ".json");
+    const fs::path original = bundle / "frame.json.orig";
+    fs::copy_file(nib, original);
+
+    std::vector<std::pair<int, std::string>> seen;
+    purchasesdk::setPaymentCallback(
+        [&](int code, const std::string& msg) { seen.emplace_back(code, msg); });
+    struct Case {
+        const char* name;
+        std::optional<std::string> text;  // none: the file is missing
+    } cases[] = {
+        {"missing", std::nullopt},
+        {"not json", "{\"objects\": ["},
+        {"no view outlet", R"({"objects": []})"},
+        {"an unknown outlet after the view",
+         R"({"objects": [{"class": "View", "id": "r", "frame": [0, 0, 10, 10]}],)"
+         R"( "ownerOutlets": {"view": "r", "zzNoSuchOutlet": "r"}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(nib);
+        if (c.text) std::ofstream(nib, std::ios::binary) << *c.text;
+        seen.clear();
+        foundation::Log::clearCapture();
+        EXPECT_FALSE(purchasesdk::pay("p", "6", "u1", std::optional<std::string>("1,4,7"), ""));
+        advance(0.5);
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{kPAYEND_ERROR, "支付出错。"}}));
+        EXPECT_TRUE(foundation::Log::contains("payment centre is not shown"));
+    }
+
+    // Once the frame is whole again the centre opens: no failed attempt counts as shown.
+    fs::remove(nib);
+    fs::copy_file(original, nib);
+    seen.clear();
+    EXPECT_TRUE(purchasesdk::pay("p", "6", "u1", std::optional<std::string>("1,4,7"), ""));
+    advance(0.5);
+    auto centre = shownCentre();
+    ASSERT_NE(centre, nullptr);
+    auto start = PurchaseStartCtrl::getInstance();
+    EXPECT_FALSE(start->nibLoadFailed());
+    EXPECT_NE(start->rightContainer, nullptr);
+    EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(PayEntryTest, TheRelayReachesTheOutsideCallbackOnlyWhileOneIsSet) {
     std::vector<std::pair<int, std::string>> seen;
     purchasesdk::setPaymentCallback(
@@ -183,6 +237,17 @@ TEST_F(PayEntryTest, OrientationAnswers) {
     advance(0.1);
     EXPECT_EQ(purchasesdk::supportedInterfaceOrientationsForWindow(window.get(), window.get()),
               24u);
+
+    // A window whose root controller is itself presented by another controller.
+    auto presented = std::make_shared<ui::ViewController>();
+    root->presentViewController(presented, false);
+    advance(0.1);
+    ASSERT_EQ(presented->presentingViewController(), root);
+    ASSERT_EQ(presented->presentedViewController(), nullptr);
+    auto second = ui::Window::create(ui::Screen::main().bounds());
+    second->setRootViewController(presented);
+    EXPECT_EQ(purchasesdk::supportedInterfaceOrientationsForWindow(second.get(), second.get()),
+              26u);
 }
 
 TEST_F(PayEntryTest, AnOpenedUrlWithNoPaymentCreatesACoreAndChangesNothingOnScreen) {

@@ -82,7 +82,9 @@ TEST_F(ShareResult, EachCodeIsHandledByItself) {
         umShareCallback(4, c.code, "begun");
         EXPECT_EQ(queued(), c.queuedTasks) << c.code;
         if (c.line) {
-            EXPECT_EQ(Log::captured().back(), c.line) << c.code;
+            const auto lines = Log::captured();
+            ASSERT_FALSE(lines.empty()) << c.code;  // fail the case, not the test binary
+            EXPECT_EQ(lines.back(), c.line) << c.code;
         }
         frame();
     }
