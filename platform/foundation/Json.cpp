@@ -48,9 +48,8 @@ double parseDouble(const char* text) {
 struct NumberToken {
     size_t end = 0;
     size_t integerDigits = 0;
-    bool allZero = true;     // every digit of the mantissa is 0
-    bool hasExponent = false;
-    bool bigExponent = false;  // a positive exponent past what any finite double needs
+    bool allZero = true;       // every digit of the mantissa is 0
+    bool bigExponent = false;  // a positive exponent large enough for RapidJSON to refuse
 };
 
 NumberToken scanNumber(std::string_view text, size_t pos) {
@@ -70,7 +69,6 @@ NumberToken scanNumber(std::string_view text, size_t pos) {
         }
     }
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        t.hasExponent = true;
         ++i;
         bool negative = false;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -86,7 +84,7 @@ NumberToken scanNumber(std::string_view text, size_t pos) {
 }
 
 // RapidJSON cannot take some texts that have a plain meaning: a zero with a large exponent
-// ("0e400" is 0), a number with hundreds of integer digits and a negative exponent, and lone
+// ("0e400" is 0), a number with over 300 integer digits that still fits a double, and lone
 // surrogate escapes, which it turns into bytes that are not UTF-8. Such tokens are rewritten, in
 // place and at the same length (so error offsets still point into the original), into forms it
 // takes: the number's nearest double padded with spaces, and U+FFFD for the lone surrogate.
@@ -125,13 +123,13 @@ std::optional<std::string> normalised(std::string_view text) {
         } else if (c == '-' || isDigit(c)) {
             NumberToken t = scanNumber(text, i);
             size_t length = t.end - i;
-            if ((t.allZero && t.bigExponent) || (t.integerDigits > 300 && t.hasExponent)) {
+            if ((t.allZero && t.bigExponent) || t.integerDigits > 300) {
                 double value = parseDouble(std::string(text.substr(i, length)).c_str());
                 if (std::isfinite(value)) {
                     char buf[32];
                     auto res = std::to_chars(buf, buf + sizeof buf - 2, value);
                     std::string canonical(buf, res.ptr);
-                    // Stays a double, as the original text was.
+                    // Stays a double: the text had an exponent or was too long for 64 bits.
                     if (canonical.find_first_of(".e") == std::string::npos) canonical += ".0";
                     if (canonical.size() <= length) put(i, canonical, length);
                 }

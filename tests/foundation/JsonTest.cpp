@@ -123,6 +123,7 @@ TEST(JsonTest, NumbersAreExactIntegersOrTheNearestDouble) {
     std::vector<std::string> texts(std::begin(doubles), std::end(doubles));
     texts.push_back(manyDigits + "e-300");
     texts.push_back(manyDigits + ".5E-390");
+    texts.push_back("17" + std::string(307, '0'));  // 309 digits, still below the largest double
     for (const auto& text : texts) {
         const double expected = std::strtod(text.c_str(), nullptr);
         // The same number alone, in a list and as a member.
