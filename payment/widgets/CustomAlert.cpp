@@ -2,6 +2,7 @@
 
 #include "payment/screens/PaymentNibClasses.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Strings.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -14,14 +15,6 @@ namespace {
 std::shared_ptr<CustomAlert>& currentSlot() {
     static std::shared_ptr<CustomAlert> alert;
     return alert;
-}
-
-std::string trimmed(const std::string& text) {
-    const char* blanks = " \t\r\n\v\f";
-    auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return "";
-    auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -112,7 +105,7 @@ void CustomAlert::setFrame(const ui::Rect& frame) {
     // The nib places the box for a phone; it belongs in the middle of any host.
     if (alertContainer) alertContainer->setCenter(bounds().center());
     if (message_.empty() || !msgLabel || !alertContainer) return;
-    message_ = "   " + trimmed(message_);
+    message_ = "   " + foundation::Strings::trim(message_);
     messageLaidOut_ = true;
     ui::Size text = ui::measureText(message_, msgLabel->font(), {300, 100});
     msgLabel->setText(message_);

@@ -1,67 +1,236 @@
 #include "platform/foundation/Json.h"
 
-#include <cmath>
+#include "platform/foundation/RapidJson.h"
+#include "platform/foundation/Strings.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include <locale.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace foundation {
 
 namespace {
 
 // Deeper nesting than this is refused rather than risking the stack on a hostile reply.
-constexpr int kMaxDepth = 512;
+constexpr size_t kMaxDepth = 512;
 
-bool tooDeep(const rapidjson::Value& v, int depth) {
-    if (depth > kMaxDepth) return true;
-    if (v.IsArray()) {
-        for (const auto& item : v.GetArray()) {
-            if (item.IsArray() || item.IsObject()) {
-                if (tooDeep(item, depth + 1)) return true;
-            }
-        }
-    } else if (v.IsObject()) {
-        for (const auto& m : v.GetObject()) {
-            if (m.value.IsArray() || m.value.IsObject()) {
-                if (tooDeep(m.value, depth + 1)) return true;
-            }
-        }
-    }
-    return false;
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c) {
+    if (isDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
-Value fromRapid(const rapidjson::Value& v) {
-    switch (v.GetType()) {
-        case rapidjson::kNullType:
-            return Value();
-        case rapidjson::kFalseType:
-            return Value(false);
-        case rapidjson::kTrueType:
-            return Value(true);
-        case rapidjson::kStringType:
-            return Value(std::string(v.GetString(), v.GetStringLength()));
-        case rapidjson::kNumberType:
-            if (v.IsInt64()) return Value(static_cast<long long>(v.GetInt64()));
-            if (v.IsUint64()) return Value(static_cast<unsigned long long>(v.GetUint64()));
-            return Value(v.GetDouble());
-        case rapidjson::kArrayType: {
-            ValueList list;
-            list.reserve(v.Size());
-            for (const auto& item : v.GetArray()) list.push_back(fromRapid(item));
-            return Value(std::move(list));
-        }
-        case rapidjson::kObjectType: {
-            ValueDict dict;
-            for (const auto& m : v.GetObject()) {
-                dict[std::string(m.name.GetString(), m.name.GetStringLength())] = fromRapid(m.value);
-            }
-            return Value(std::move(dict));
+// The code unit of a "\uXXXX" escape starting at pos, or -1.
+long escapedUnit(std::string_view text, size_t pos) {
+    if (pos + 6 > text.size() || text[pos] != '\\' || text[pos + 1] != 'u') return -1;
+    long unit = 0;
+    for (size_t i = pos + 2; i < pos + 6; ++i) {
+        int h = hexValue(text[i]);
+        if (h < 0) return -1;
+        unit = unit * 16 + h;
+    }
+    return unit;
+}
+
+double parseDouble(const char* text) {
+    // The C locale's decimal point whatever the process locale; glibc rounds correctly.
+    static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    return strtod_l(text, nullptr, c);
+}
+
+// One number token as the JSON grammar reads it.
+struct NumberToken {
+    size_t end = 0;
+    size_t integerDigits = 0;
+    bool allZero = true;       // every digit of the mantissa is 0
+    bool bigExponent = false;  // a positive exponent large enough for RapidJSON to refuse
+};
+
+NumberToken scanNumber(std::string_view text, size_t pos) {
+    NumberToken t;
+    size_t i = pos;
+    if (i < text.size() && text[i] == '-') ++i;
+    while (i < text.size() && isDigit(text[i])) {
+        if (text[i] != '0') t.allZero = false;
+        ++t.integerDigits;
+        ++i;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) {
+            if (text[i] != '0') t.allZero = false;
+            ++i;
         }
     }
-    return Value();
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool negative = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+        long exponent = 0;
+        while (i < text.size() && isDigit(text[i])) {
+            if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+            ++i;
+        }
+        t.bigExponent = !negative && exponent > 300;
+    }
+    t.end = i;
+    return t;
+}
+
+// RapidJSON cannot take some texts that have a plain meaning: a zero with a large exponent
+// ("0e400" is 0), a number with over 300 integer digits that still fits a double, and lone
+// surrogate escapes, which it turns into bytes that are not UTF-8. Such tokens are rewritten, in
+// place and at the same length (so error offsets still point into the original), into forms it
+// takes: the number's nearest double padded with spaces, and U+FFFD for the lone surrogate.
+// Answers the rewritten copy, or nothing when the text needs no change.
+std::optional<std::string> normalised(std::string_view text) {
+    std::optional<std::string> copy;
+    auto put = [&](size_t pos, std::string_view with, size_t length) {
+        if (!copy) copy.emplace(text);
+        copy->replace(pos, with.size(), with);
+        copy->replace(pos + with.size(), length - with.size(), length - with.size(), ' ');
+    };
+    bool inString = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (inString) {
+            if (c == '"') {
+                inString = false;
+                ++i;
+            } else if (c != '\\') {
+                ++i;
+            } else if (long unit = escapedUnit(text, i); unit >= 0xD800 && unit <= 0xDFFF) {
+                long next = escapedUnit(text, i + 6);
+                if (unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+                    i += 12;  // a proper pair
+                } else {
+                    put(i, "\\ufffd", 6);
+                    i += 6;
+                }
+            } else {
+                i += 2;
+            }
+        } else if (c == '"') {
+            inString = true;
+            ++i;
+        } else if (c == '-' || isDigit(c)) {
+            NumberToken t = scanNumber(text, i);
+            size_t length = t.end - i;
+            if ((t.allZero && t.bigExponent) || t.integerDigits > 300) {
+                double value = parseDouble(std::string(text.substr(i, length)).c_str());
+                if (std::isfinite(value)) {
+                    char buf[32];
+                    auto res = std::to_chars(buf, buf + sizeof buf - 2, value);
+                    std::string canonical(buf, res.ptr);
+                    // Stays a double: the text had an exponent or was too long for 64 bits.
+                    if (canonical.find_first_of(".e") == std::string::npos) canonical += ".0";
+                    if (canonical.size() <= length) put(i, canonical, length);
+                }
+            }
+            i = t.end > i ? t.end : i + 1;
+        } else {
+            ++i;
+        }
+    }
+    return copy;
+}
+
+// Builds Values from the parser's events with a stack of its own, so nesting costs no native
+// stack. Numbers arrive as text and are converted here: whole numbers stay exact when they fit
+// 64 bits, all others become their nearest double.
+class ValueBuilder {
+public:
+    std::optional<Value> root;
+    std::string error;  // why the builder stopped the parse
+
+    bool Null() { return add(Value()); }
+    bool Bool(bool b) { return add(Value(b)); }
+    bool Int(int i) { return add(Value(i)); }
+    bool Uint(unsigned u) { return add(Value(u)); }
+    bool Int64(int64_t i) { return add(Value(static_cast<long long>(i))); }
+    bool Uint64(uint64_t u) { return add(Value(static_cast<unsigned long long>(u))); }
+    bool Double(double d) { return add(Value(d)); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        std::string_view digits(text, length);
+        if (digits.find_first_of(".eE") == std::string_view::npos) {
+            int64_t i;
+            auto r = std::from_chars(digits.data(), digits.data() + digits.size(), i);
+            if (r.ec == std::errc() && r.ptr == digits.data() + digits.size())
+                return add(Value(static_cast<long long>(i)));
+            uint64_t u;
+            r = std::from_chars(digits.data(), digits.data() + digits.size(), u);
+            if (r.ec == std::errc() && r.ptr == digits.data() + digits.size())
+                return add(Value(static_cast<unsigned long long>(u)));
+        }
+        // RapidJSON hands the number's text with a terminating NUL.
+        double d = parseDouble(std::string(digits).c_str());
+        if (!std::isfinite(d)) {
+            error = rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig);
+            return false;
+        }
+        return add(Value(d));
+    }
+    bool String(const char* s, rapidjson::SizeType length, bool) {
+        return add(Value(std::string(s, length)));
+    }
+    bool StartObject() { return open(Value(ValueDict{})); }
+    bool Key(const char* s, rapidjson::SizeType length, bool) {
+        keys_.back().assign(s, length);
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool StartArray() { return open(Value(ValueList{})); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
+
+private:
+    bool add(Value v) {
+        if (open_.empty()) {
+            root = std::move(v);
+        } else if (open_.back().isList()) {
+            open_.back().list().push_back(std::move(v));
+        } else {
+            // A repeated key keeps its last value.
+            open_.back().dict()[keys_.back()] = std::move(v);
+        }
+        return true;
+    }
+    bool open(Value container) {
+        if (open_.size() >= kMaxDepth) {
+            error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+            return false;
+        }
+        open_.push_back(std::move(container));
+        keys_.emplace_back();
+        return true;
+    }
+    bool close() {
+        Value done = std::move(open_.back());
+        open_.pop_back();
+        keys_.pop_back();
+        return add(std::move(done));
+    }
+
+    std::vector<Value> open_;        // containers being filled, innermost last
+    std::vector<std::string> keys_;  // the pending key of each open container
+};
+
+// Text that is not UTF-8 would make a file that no later parse accepts.
+template <typename Writer>
+void writeString(Writer& w, const std::string& s, bool key = false) {
+    if (!Strings::isValidUtf8(s)) return writeString(w, Strings::toValidUtf8(s), key);
+    auto length = static_cast<rapidjson::SizeType>(s.size());
+    if (key) {
+        w.Key(s.c_str(), length);
+    } else {
+        w.String(s.c_str(), length);
+    }
 }
 
 template <typename Writer>
@@ -71,7 +240,7 @@ void emit(Writer& w, const Value& v) {
             w.Null();
             break;
         case Value::Kind::String:
-            w.String(v.string().c_str(), static_cast<rapidjson::SizeType>(v.string().size()));
+            writeString(w, v.string());
             break;
         case Value::Kind::Int:
             w.Int64(v.integerValue());
@@ -99,38 +268,47 @@ void emit(Writer& w, const Value& v) {
         case Value::Kind::Dict:
             w.StartObject();
             for (const auto& [k, item] : v.dict()) {
-                w.Key(k.c_str(), static_cast<rapidjson::SizeType>(k.size()));
+                writeString(w, k, true);
                 emit(w, item);
             }
             w.EndObject();
             break;
-        case Value::Kind::Object: {
-            std::string d = v.description();
-            w.String(d.c_str(), static_cast<rapidjson::SizeType>(d.size()));
+        case Value::Kind::Object:
+            writeString(w, v.description());
             break;
-        }
     }
 }
 
 }  // namespace
 
 JsonResult Json::parse(std::string_view text) {
-    rapidjson::Document doc;
+    std::optional<std::string> rewritten = normalised(text);
+    std::string_view input = rewritten ? std::string_view(*rewritten) : text;
+
     // Iterative parsing keeps deep nesting off the stack; text that is not UTF-8 is refused.
-    doc.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag |
-              rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+    // A leading byte-order mark is skipped, as the encoded stream does.
+    rapidjson::MemoryStream memory(input.data(), input.size());
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
+    rapidjson::Reader reader;
+    ValueBuilder builder;
     JsonResult result;
-    if (doc.HasParseError()) {
-        result.error = std::string("JSON text is not valid (") +
-                       rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
-                       std::to_string(doc.GetErrorOffset()) + ")";
+    std::string why;
+    try {
+        reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
+                     rapidjson::kParseNumbersAsStringsFlag>(stream, builder);
+        if (reader.HasParseError()) {
+            why = builder.error.empty() ? rapidjson::GetParseError_En(reader.GetParseErrorCode())
+                                        : builder.error;
+            why += " at offset " + std::to_string(reader.GetErrorOffset());
+        }
+    } catch (const JsonInternalError& e) {
+        why = e.what();
+    }
+    if (!why.empty() || !builder.root) {
+        result.error = "JSON text is not valid (" + (why.empty() ? "no value" : why) + ")";
         return result;
     }
-    if (tooDeep(doc, 1)) {
-        result.error = "JSON text is not valid (nested deeper than " + std::to_string(kMaxDepth) + " levels)";
-        return result;
-    }
-    result.value = fromRapid(doc);
+    result.value = std::move(builder.root);
     return result;
 }
 

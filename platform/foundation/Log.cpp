@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <mutex>
 
 #include "platform/foundation/Strings.h"
@@ -15,7 +16,8 @@ namespace foundation {
 namespace {
 struct State {
     std::mutex mutex;
-    std::vector<std::string> lines;
+    std::deque<std::string> lines;
+    size_t bytes = 0;  // text held in lines
     bool echo = true;
     std::string process = "vellimor";
 };
@@ -24,13 +26,29 @@ State& state() {
     static State& s = *new State;
     return s;
 }
-constexpr size_t kMaxCapture = 100000;  // keeps a long run's memory bounded
 
-void store(const std::string& text, bool prefixed) {
+// A whole server reply or script value would otherwise go to stderr and the capture as it is.
+std::string capped(const std::string& text) {
+    if (text.size() <= Log::kMaxLineBytes) return text;
+    size_t cut = Log::kMaxLineBytes;
+    // Back to the lead byte of a sequence the cut would split (at most three steps).
+    for (int i = 0; i < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++i)
+        --cut;
+    return text.substr(0, cut) + "... (" + std::to_string(text.size() - cut) +
+           " more bytes not logged)";
+}
+
+void store(const std::string& full, bool prefixed) {
+    std::string text = capped(full);
     State& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.lines.size() >= kMaxCapture) s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxCapture / 2);
+    s.bytes += text.size();
     s.lines.push_back(text);
+    // The oldest lines go first, so a long run's memory stays bounded.
+    while (s.lines.size() > Log::kMaxCaptureLines || s.bytes > Log::kMaxCaptureBytes) {
+        s.bytes -= s.lines.front().size();
+        s.lines.pop_front();
+    }
     if (!s.echo) return;
     if (prefixed) {
         auto now = std::chrono::system_clock::now();
@@ -63,7 +81,7 @@ void Log::format(const char* fmt, ...) {
 
 std::vector<std::string> Log::captured() {
     std::lock_guard lock(state().mutex);
-    return state().lines;
+    return std::vector<std::string>(state().lines.begin(), state().lines.end());
 }
 
 bool Log::contains(const std::string& fragment) {
@@ -77,6 +95,7 @@ bool Log::contains(const std::string& fragment) {
 void Log::clearCapture() {
     std::lock_guard lock(state().mutex);
     state().lines.clear();
+    state().bytes = 0;
 }
 
 void Log::setEcho(bool echo) {

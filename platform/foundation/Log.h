@@ -1,7 +1,9 @@
 #pragma once
 // Stands for the platform log: one line per call with a time stamp and the process name, to
-// stderr. Keeps an in-memory capture that tests read line by line.
+// stderr. Keeps an in-memory capture that tests read line by line. A line carries at most
+// kMaxLineBytes of its text, and the capture keeps only the newest lines within its bounds.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,12 @@ public:
     // Tests silence stderr; the capture keeps working.
     static void setEcho(bool echo);
     static void setProcessName(const std::string& name);
+
+    // Longer texts keep their start (never cut inside a UTF-8 sequence) and say how many bytes
+    // were left out.
+    static constexpr size_t kMaxLineBytes = 16 * 1024;
+    static constexpr size_t kMaxCaptureLines = 100000;
+    static constexpr size_t kMaxCaptureBytes = 8 * 1024 * 1024;
 };
 
 }  // namespace foundation

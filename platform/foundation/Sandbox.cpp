@@ -1,6 +1,7 @@
 #include "platform/foundation/Sandbox.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/foundation/Log.h"
 
@@ -91,14 +90,58 @@ bool Sandbox::writeFileAtomically(const std::string& path, const std::string& by
     return ok;
 }
 
-bool Sandbox::readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return false;
-    out = ss.str();
+bool Sandbox::readFile(const std::string& path, std::string& out, int* error) {
+    auto fail = [&](int why) {
+        if (error) *error = why;
+        return false;
+    };
+    // Non-blocking, so that a FIFO without a writer answers at once; then only regular files.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(errno);
+    struct stat st {};
+    int why = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : kNotRegularFile;
+    if (why != 0) {
+        ::close(fd);
+        return fail(why);
+    }
+    std::string text;
+    text.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = errno;
+            ::close(fd);
+            return fail(why);
+        }
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    out = std::move(text);
     return true;
+}
+
+std::string Sandbox::describeReadError(int error) {
+    return error == kNotRegularFile ? "not a regular file" : std::strerror(error);
+}
+
+bool Sandbox::makeParentDirectories(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return true;
+    return makeDirectories(path.substr(0, slash));
+}
+
+std::string Sandbox::setAside(const std::string& path) {
+    for (int n = 1; n <= 100; ++n) {
+        std::string aside = path + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno != EEXIST) return std::string();
+    }
+    errno = EEXIST;
+    return std::string();
 }
 
 }  // namespace foundation

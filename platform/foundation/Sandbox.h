@@ -24,7 +24,18 @@ public:
     // Writes a file atomically (a temporary file in the same folder, then rename) with the mode
     // given. On failure nothing already there is touched; answers false with a log line.
     static bool writeFileAtomically(const std::string& path, const std::string& bytes, int mode = 0600);
-    static bool readFile(const std::string& path, std::string& out);
+    // Reads a regular file whole. Anything else at the path (a folder, a FIFO, a device) is
+    // refused at once, never waited on. On failure `error`, when given, is the errno value
+    // (ENOENT when nothing is there) or kNotRegularFile.
+    static bool readFile(const std::string& path, std::string& out, int* error = nullptr);
+    static constexpr int kNotRegularFile = -1;
+    // A readFile error for a log line.
+    static std::string describeReadError(int error);
+    // Creates the folder that holds the file at path (nothing to do for a bare name).
+    static bool makeParentDirectories(const std::string& path);
+    // Moves what is at path out of the way, beside it as "<path>.damaged" (or ".damaged-2" and
+    // so on), never over an earlier one. Answers the new path, empty with errno on failure.
+    static std::string setAside(const std::string& path);
 
 private:
     Sandbox();

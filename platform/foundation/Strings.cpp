@@ -56,6 +56,32 @@ bool Strings::isValidUtf8(std::string_view text) {
     return true;
 }
 
+std::string Strings::toValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        char32_t c;
+        size_t n = decodeUtf8(text, pos, c);
+        if (n > 0) {
+            out.append(text.substr(pos, n));
+            pos += n;
+            continue;
+        }
+        // One replacement for the lead byte and the continuation bytes it claims.
+        auto lead = static_cast<unsigned char>(text[pos]);
+        size_t claimed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        size_t end = pos + 1;
+        while (end < text.size() && end - pos < claimed &&
+               (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+            ++end;
+        }
+        out.append("\xEF\xBF\xBD");
+        pos = end;
+    }
+    return out;
+}
+
 std::string Strings::trim(std::string_view text) {
     size_t begin = 0;
     while (begin < text.size()) {

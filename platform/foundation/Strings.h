@@ -36,6 +36,9 @@ public:
         __attribute__((format(printf, 1, 0)));
 
     static bool isValidUtf8(std::string_view text);
+    // The text with each piece that is not UTF-8 (a stray byte, a cut or encoded-surrogate
+    // sequence) replaced by U+FFFD.
+    static std::string toValidUtf8(std::string_view text);
     // Decodes one UTF-8 sequence at `pos`; answers its length, or 0 when it is not valid.
     static size_t decodeUtf8(std::string_view text, size_t pos, char32_t& out);
 };

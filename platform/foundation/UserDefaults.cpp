@@ -30,22 +30,44 @@ void UserDefaults::loadIfNeeded() {
 void UserDefaults::load() {
     loaded_ = true;
     loadedPath_ = filePath();
+    writable_ = true;
     values_.clear();
     std::string text;
-    if (!Sandbox::readFile(loadedPath_, text)) return;  // no file yet: no values
+    int error = 0;
+    if (!Sandbox::readFile(loadedPath_, text, &error)) {
+        if (error == ENOENT) return;  // no file yet: no values
+        setAside("cannot be read (" + Sandbox::describeReadError(error) + ")");
+        return;
+    }
+    if (text.empty()) return;
     auto parsed = Json::parse(text);
     if (!parsed || !parsed.value->isDict()) {
-        // The file stays as it is until a value is set, so nothing more is lost.
-        Log::line("user defaults: ignoring unreadable " + loadedPath_ + ": " +
-                  (parsed ? std::string("not a JSON object") : parsed.error));
+        setAside(parsed ? std::string("is not a JSON object") : parsed.error);
         return;
     }
     values_ = parsed.value->dict();
 }
 
+void UserDefaults::setAside(const std::string& why) {
+    // The values in it are not ours to drop: it is moved aside whole and the run starts empty.
+    std::string aside = Sandbox::setAside(loadedPath_);
+    if (aside.empty()) {
+        writable_ = false;
+        Log::line("user defaults: " + loadedPath_ + " " + why + " and cannot be moved aside (" +
+                  std::strerror(errno) + "); nothing is written over it");
+        return;
+    }
+    Log::line("user defaults: " + loadedPath_ + " " + why + "; kept as " + aside +
+              ", starting empty");
+}
+
 bool UserDefaults::write() {
-    std::string dir = loadedPath_.substr(0, loadedPath_.rfind('/'));
-    if (!Sandbox::makeDirectories(dir)) {
+    if (!writable_) {
+        Log::line("user defaults: not writing over " + loadedPath_ + ", which could not be read");
+        return false;
+    }
+    if (!Sandbox::makeParentDirectories(loadedPath_)) {
+        std::string dir = loadedPath_.substr(0, loadedPath_.rfind('/'));
         Log::line("user defaults: cannot create " + dir + ": " + std::strerror(errno));
         return false;
     }

@@ -35,10 +35,13 @@ private:
     void loadIfNeeded();  // caller holds mutex_
     void load();          // caller holds mutex_
     bool write();         // caller holds mutex_
+    // Moves an unreadable file aside, logged; when it cannot be moved, nothing is written.
+    void setAside(const std::string& why);  // caller holds mutex_
 
     std::mutex mutex_;
     std::string loadedPath_;
     bool loaded_ = false;
+    bool writable_ = true;  // false while an unreadable file could not be moved aside
     ValueDict values_;
 };
 

@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <random>
@@ -37,11 +38,6 @@ std::string makeIdentifier() {
     return text;
 }
 
-std::string folderOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
-}
-
 }  // namespace
 
 DeviceIdentifier::DeviceIdentifier(std::string path) : path_(std::move(path)) {}
@@ -58,20 +54,27 @@ bool DeviceIdentifier::isWellFormed(std::string_view text) {
 std::string DeviceIdentifier::value() const {
     std::lock_guard lock(gMutex);
     std::string stored;
-    if (foundation::Sandbox::readFile(path_, stored)) {
+    int error = 0;
+    bool replaceable = true;  // nothing there, or something known to hold no identifier
+    if (foundation::Sandbox::readFile(path_, stored, &error)) {
         while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r'))
             stored.pop_back();
         if (isWellFormed(stored)) return stored;
         if (!stored.empty())
             foundation::Log::format(
                 "device identifier: %s holds no identifier; a new one replaces it", path_.c_str());
+    } else if (error != ENOENT) {
+        // What cannot be read may still hold the identifier: it is not written over.
+        replaceable = false;
+        foundation::Log::format("device identifier: cannot read %s: %s", path_.c_str(),
+                                foundation::Sandbox::describeReadError(error).c_str());
     }
     auto [made, fresh] = gMadeThisRun.try_emplace(path_, std::string());
     if (fresh) made->second = makeIdentifier();
     std::string identifier = made->second;
-    std::string folder = folderOf(path_);
-    if (!folder.empty()) foundation::Sandbox::makeDirectories(folder);
-    if (foundation::Sandbox::writeFileAtomically(path_, identifier + "\n", 0600)) {
+    foundation::Sandbox::makeParentDirectories(path_);
+    if (replaceable &&
+        foundation::Sandbox::writeFileAtomically(path_, identifier + "\n", 0600)) {
         gMadeThisRun.erase(made);
     } else {
         foundation::Log::format(

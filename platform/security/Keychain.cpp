@@ -1,10 +1,7 @@
 #include "platform/security/Keychain.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -42,11 +39,6 @@ foundation::Value valueFrom(const KeychainItem& item) {
     return dict;
 }
 
-std::string folderOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
-}
-
 }  // namespace
 
 Keychain::Keychain(std::string path) : path_(std::move(path)) {}
@@ -56,16 +48,12 @@ Keychain Keychain::standard() {
 }
 
 std::optional<std::vector<KeychainItem>> Keychain::load() const {
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0) {
-        if (errno == ENOENT) return std::vector<KeychainItem>{};
-        foundation::Log::format("keychain: cannot read %s: %s", path_.c_str(),
-                                std::strerror(errno));
-        return std::nullopt;
-    }
     std::string text;
-    if (!S_ISREG(st.st_mode) || !foundation::Sandbox::readFile(path_, text)) {
-        foundation::Log::format("keychain: cannot read %s", path_.c_str());
+    int error = 0;
+    if (!foundation::Sandbox::readFile(path_, text, &error)) {
+        if (error == ENOENT) return std::vector<KeychainItem>{};
+        foundation::Log::format("keychain: cannot read %s: %s", path_.c_str(),
+                                foundation::Sandbox::describeReadError(error).c_str());
         return std::nullopt;
     }
     if (text.empty()) return std::vector<KeychainItem>{};
@@ -91,8 +79,7 @@ std::optional<std::vector<KeychainItem>> Keychain::load() const {
 bool Keychain::save(const std::vector<KeychainItem>& items) const {
     foundation::ValueList list;
     for (const auto& item : items) list.push_back(valueFrom(item));
-    std::string folder = folderOf(path_);
-    if (!folder.empty()) foundation::Sandbox::makeDirectories(folder);
+    foundation::Sandbox::makeParentDirectories(path_);
     return foundation::Sandbox::writeFileAtomically(
         path_, foundation::Json::write(foundation::ValueDict{{"items", list}}, true), 0600);
 }

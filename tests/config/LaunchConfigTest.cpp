@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/FileUtils.h"
+#include "frameworks/runtime-src/Classes/AppDelegate.h"
 #include "frameworks/runtime-src/Classes/LaunchConfig.h"
 #include "frameworks/runtime-src/Classes/WritableRootProvider.h"
 #include "platform/foundation/Log.h"
@@ -128,6 +129,59 @@ TEST_F(LaunchConfigTest, ParseErrorIsLoggedWithPathAndKeepsEveryDefault) {
         if (line.rfind(expected, 0) == 0 && line.size() > expected.size()) found = true;
     }
     EXPECT_TRUE(found) << "missing log line starting with: " << expected;
+}
+
+TEST_F(LaunchConfigTest, HostileFilesLeaveDefaultsWithTheLogLine) {
+    const std::string deep(300000, '[');
+    struct Case {
+        const char* name;
+        std::string text;
+        bool writable;
+    } cases[] = {
+        {"deep writable copy", deep, true},
+        {"deep bundle copy", deep + std::string(300000, ']'), false},
+        {"deep under init_cfg", "{\"init_cfg\": {\"entry\": \"x.js\", \"a\": " + deep, true},
+        {"number past the double range", R"({"init_cfg": {"width": 5500008000000900001094162550000000000e00000300}})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaunchConfig::purge();
+        foundation::Log::clearCapture();
+        std::filesystem::remove(bundleConfig());
+        std::filesystem::remove(writableConfig());
+        const std::string path = c.writable ? writableConfig() : bundleConfig();
+        write(path, c.text);
+        expectDefaults(*LaunchConfig::getInstance());
+        const std::string expected = "read json file " + path + " failed because of JSON text";
+        auto lines = foundation::Log::captured();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.rfind(expected, 0) == 0;
+        })) << "missing log line starting with: " << expected;
+    }
+}
+
+TEST_F(LaunchConfigTest, ZeroWithALargeExponentIsANumberNotAnError) {
+    write(bundleConfig(), R"({"init_cfg": {"width": 0e400, "entry": "zero.js"}})");
+    EXPECT_EQ(LaunchConfig::getInstance()->entryFile(), "zero.js");
+    EXPECT_EQ(LaunchConfig::getInstance()->initViewSize(), cocos2d::Size(960, 640));
+    EXPECT_TRUE(foundation::Log::captured().empty());
+}
+
+// The channel file is read the same way: hostile text gives the default channel, silently.
+TEST_F(LaunchConfigTest, HostileChannelFileGivesTheDefaultChannel) {
+    const std::string channelFile = folders().bundle + "/res/tov_Config.json";
+    std::filesystem::create_directories(folders().bundle + "/res");
+    const std::string deep(300000, '[');
+    for (const std::string& text :
+         {deep, "{\"channelName\": " + deep, deep + std::string(300000, ']'),
+          std::string(R"({"channelName": "abc", "n": 5500008000000900001094162550000000000e00000300})")}) {
+        write(channelFile, text);
+        EXPECT_EQ(AppDelegate::readChannelName(), "unknowChannel");
+    }
+    write(channelFile, R"({"channelName": "\udead-abc", "n": 0e074})");
+    EXPECT_EQ(AppDelegate::readChannelName(), "\xEF\xBF\xBD-abc");
+    std::filesystem::remove(channelFile);
+    EXPECT_TRUE(foundation::Log::captured().empty());
 }
 
 struct KeyCase {

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <limits>
 
 #include "platform/foundation/Json.h"
+#include "platform/foundation/RapidJson.h"
+
+#include <rapidjson/document.h>
 
 using foundation::Json;
 using foundation::Value;
@@ -101,4 +108,122 @@ TEST(JsonTest, WriteRoundTripsAndNeverProducesInvalidText) {
     ASSERT_TRUE(parsed) << text;
     EXPECT_TRUE((*parsed.value)["nan"].isAbsent());
     EXPECT_EQ((*parsed.value)["after"], Value(1));
+}
+
+TEST(JsonTest, NumbersAreExactIntegersOrTheNearestDouble) {
+    const std::string manyDigits = "1" + std::string(400, '0');
+    const char* doubles[] = {
+        "0e074", "0e400", "-0e400", "0.000e99999", "0E+309", "-0.0", "1e-400", "-1e-400",
+        "4.9e-324", "2.4703282292062328e-324", "2.2250738585072011e-308",
+        "1.7976931348623157e308", "0.1", "-123.456e-7", "1e22", "9007199254740993.0",
+        "1.00000000000000011102230246251565404236316680908203125",  // halfway: rounds to even
+        "123456789012345678901234567890", "18446744073709551616", "-9223372036854775809",
+        "0.0000000000000000000000000000001e330",
+    };
+    std::vector<std::string> texts(std::begin(doubles), std::end(doubles));
+    texts.push_back(manyDigits + "e-300");
+    texts.push_back(manyDigits + ".5E-390");
+    texts.push_back("17" + std::string(307, '0'));  // 309 digits, still below the largest double
+    for (const auto& text : texts) {
+        const double expected = std::strtod(text.c_str(), nullptr);
+        // The same number alone, in a list and as a member.
+        for (const std::string& json : {text, "[" + text + "]", "{\"n\":" + text + ",\"z\":1}"}) {
+            auto r = Json::parse(json);
+            ASSERT_TRUE(r) << json << ": " << r.error;
+            const Value& v = json[0] == '[' ? r.value->list().at(0)
+                             : json[0] == '{' ? (*r.value)["n"]
+                                              : *r.value;
+            ASSERT_EQ(v.kind(), Value::Kind::Double) << json;
+            double got = v.doubleValue();
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                << json << ": " << got << " instead of " << expected;
+        }
+    }
+
+    struct Whole {
+        const char* text;
+        Value expected;
+        Value::Kind kind;
+    } wholes[] = {
+        {"0", Value(0), Value::Kind::Int},
+        {"-0", Value(0), Value::Kind::Int},
+        {"9007199254740993", Value(9007199254740993ll), Value::Kind::Int},
+        {"-9223372036854775808", Value(INT64_MIN), Value::Kind::Int},
+        {"9223372036854775807", Value(INT64_MAX), Value::Kind::Int},
+        {"9223372036854775808", Value(9223372036854775808ull), Value::Kind::UInt},
+        {"18446744073709551615", Value(UINT64_MAX), Value::Kind::UInt},
+    };
+    for (const auto& w : wholes) {
+        auto r = Json::parse(std::string("[") + w.text + "]");
+        ASSERT_TRUE(r) << w.text << ": " << r.error;
+        const Value& v = r.value->list().at(0);
+        EXPECT_EQ(v.kind(), w.kind) << w.text;
+        EXPECT_EQ(v.integerValue(), w.expected.integerValue()) << w.text;
+    }
+}
+
+TEST(JsonTest, NumbersPastTheDoubleRangeAreAClearErrorNotAnAbort) {
+    const std::string hugeDigits = "9" + std::string(400, '9');
+    for (const std::string& text :
+         {std::string("5500008000000900001094162550000000000e00000300"), std::string("1e400"),
+          std::string("-1e400"), std::string("1e309"), std::string("1.8e308"),
+          std::string("[1, {\"a\": 0.5e99999}]"), hugeDigits, hugeDigits + "e-10"}) {
+        auto r = Json::parse(text);
+        EXPECT_FALSE(r) << text;
+        EXPECT_NE(r.error.find("Number too big"), std::string::npos) << text << ": " << r.error;
+    }
+}
+
+TEST(JsonTest, SurrogateEscapesNeverGiveInvalidUtf8) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        const char* json;
+        std::string expected;
+    } cases[] = {
+        {R"("\udead")", replacement},
+        {R"("a\ud800b")", "a" + replacement + "b"},
+        {R"("\ud800")", replacement},
+        {R"("\udc00\ud800")", replacement + replacement},
+        {R"("\ud800\u0041")", replacement + "A"},
+        {R"("\ud800\ud800\udc00")", replacement + "\xF0\x90\x80\x80"},
+        {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},        // a proper pair stays
+        {R"("\\udead")", "\\udead"},                     // an escaped backslash, not an escape
+        {R"("\"\udead")", "\"" + replacement},
+    };
+    for (const auto& c : cases) {
+        auto r = Json::parse(c.json);
+        ASSERT_TRUE(r) << c.json << ": " << r.error;
+        EXPECT_EQ(r.value->string(), c.expected) << c.json;
+    }
+    auto keyed = Json::parse(R"({"k\udead": ["\udead", 1], "other": "kept"})");
+    ASSERT_TRUE(keyed) << keyed.error;
+    EXPECT_EQ((*keyed.value)["k" + replacement], Value(ValueList{Value(replacement), Value(1)}));
+    EXPECT_EQ((*keyed.value)["other"], Value("kept"));
+}
+
+TEST(JsonTest, WritingTextThatIsNotUtf8GivesTextThatParsesAgain) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    Value v(ValueDict{{"k\xFF", Value("a\xED\xBA\xAD" "b\xC3")}, {"ok", Value("\xE4\xB8\xAD")}});
+    auto back = Json::parse(Json::write(v));
+    ASSERT_TRUE(back) << back.error;
+    EXPECT_EQ(*back.value, Value(ValueDict{{"k" + replacement, Value("a" + replacement + "b" + replacement)},
+                                           {"ok", Value("\xE4\xB8\xAD")}}));
+}
+
+TEST(JsonTest, NestingLimitHoldsForClosedAndUnclosedText) {
+    EXPECT_TRUE(Json::parse(std::string(512, '[') + std::string(512, ']')));
+    for (const std::string& text :
+         {std::string(513, '[') + std::string(513, ']'), std::string(300000, '['),
+          std::string(200000, '{') , "{\"a\":" + std::string(300000, '[')}) {
+        auto r = Json::parse(text);
+        EXPECT_FALSE(r);
+        EXPECT_NE(r.error.find("JSON text is not valid"), std::string::npos) << r.error;
+    }
+}
+
+TEST(JsonTest, RapidJsonChecksRaiseAnErrorInsteadOfAborting) {
+    rapidjson::Value null;
+    EXPECT_THROW(null.GetString(), foundation::JsonInternalError);
+    rapidjson::Document doc;
+    EXPECT_THROW(doc.GetObject(), foundation::JsonInternalError);
 }

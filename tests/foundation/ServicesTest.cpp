@@ -8,6 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Strings.h"
 #include "tests/support/TempDir.h"
 
 using namespace foundation;
@@ -96,6 +97,60 @@ TEST(LogTest, CaptureKeepsEachEntryWholeAndInOrder) {
     lines = Log::captured();
     EXPECT_EQ(lines.size(), 1000u);
     EXPECT_TRUE(Log::contains("t3-249"));
+}
+
+TEST(LogTest, LongLinesKeepTheirStartAndSayWhatWasLeftOut) {
+    Log::setEcho(false);
+    const std::string zhong = "\xE4\xB8\xAD";  // 中, three bytes
+    // The cap falls on each byte of a three-byte sequence in turn, and on a one-byte text.
+    for (size_t lead : {0, 1, 2}) {
+        for (const std::string& body : {std::string(1 << 20, 'x'), [&] {
+                 std::string text;
+                 while (text.size() < (1u << 20)) text += zhong;
+                 return text;
+             }()}) {
+            const std::string text = std::string(lead, 'a') + body;
+            Log::clearCapture();
+            (lead % 2 ? Log::line(text) : Log::raw(text));
+            auto lines = Log::captured();
+            ASSERT_EQ(lines.size(), 1u);
+            const std::string& got = lines[0];
+            const size_t kept = got.find("... (");
+            ASSERT_NE(kept, std::string::npos);
+            EXPECT_LE(kept, Log::kMaxLineBytes);
+            EXPECT_GT(kept + 3, Log::kMaxLineBytes);
+            EXPECT_EQ(got.substr(0, kept), text.substr(0, kept));
+            EXPECT_TRUE(Strings::isValidUtf8(got.substr(0, kept))) << "lead " << lead;
+            EXPECT_EQ(got.substr(kept),
+                      "... (" + std::to_string(text.size() - kept) + " more bytes not logged)");
+        }
+    }
+    // A line at the cap is kept whole.
+    Log::clearCapture();
+    Log::line(std::string(Log::kMaxLineBytes, 'y'));
+    EXPECT_EQ(Log::captured(), std::vector<std::string>{std::string(Log::kMaxLineBytes, 'y')});
+}
+
+TEST(LogTest, CaptureIsBoundedByBytesAndLinesDroppingTheOldest) {
+    Log::setEcho(false);
+    Log::clearCapture();
+    const std::string reply(Log::kMaxLineBytes, 'r');
+    for (int i = 0; i < 1000; ++i) Log::line(std::to_string(i) + " response json: \n" + reply);
+    auto lines = Log::captured();
+    size_t bytes = 0;
+    for (const auto& l : lines) bytes += l.size();
+    EXPECT_LE(bytes, Log::kMaxCaptureBytes);
+    EXPECT_GT(bytes, Log::kMaxCaptureBytes / 2);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("999 response json", 0), 0u);
+
+    Log::clearCapture();
+    for (size_t i = 0; i < Log::kMaxCaptureLines + 500; ++i) Log::format("n%zu", i);
+    lines = Log::captured();
+    ASSERT_EQ(lines.size(), Log::kMaxCaptureLines);
+    EXPECT_EQ(lines.front(), "n500");
+    EXPECT_EQ(lines.back(), "n" + std::to_string(Log::kMaxCaptureLines + 499));
+    Log::clearCapture();
 }
 
 TEST(NotificationCenterTest, ObserversByNameFromAnySenderAndRemoval) {

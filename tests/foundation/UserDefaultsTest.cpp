@@ -7,7 +7,9 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/foundation/BoundedCall.h"
 #include "tests/support/TempDir.h"
 
 using namespace foundation;
@@ -77,22 +79,102 @@ TEST_F(UserDefaultsTest, AnotherSandboxHasItsOwnDefaults) {
     EXPECT_EQ(d.stringForKey("k"), "first");
 }
 
-TEST_F(UserDefaultsTest, CorruptFileGivesEmptyDefaultsAndIsKeptUntilAValueIsSet) {
+TEST_F(UserDefaultsTest, UnreadableFileIsSetAsideWholeAndNeverWrittenOver) {
     auto& d = UserDefaults::standard();
-    for (std::string corrupt :
-         {std::string("{\"k\": "), std::string("[1,2]"), std::string("\x00\x01garbage", 9)}) {
+    const std::string path = d.filePath();
+    struct Case {
+        const char* name;
+        std::string text;  // empty: a folder stands at the path
+    } cases[] = {
+        {"truncated", "{\"k\": "},
+        {"not an object", "[1,2]"},
+        {"binary", std::string("\x00\x01garbage", 9)},
+        {"not UTF-8", "{\"k\": \"\xFF\"}"},
+        {"number past the double range", "{\"k\": 1e400}"},
+        {"folder", ""},
+    };
+    int damaged = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Log::clearCapture();
-        ASSERT_TRUE(Sandbox::writeFileAtomically(d.filePath(), corrupt));
+        if (c.text.empty()) {
+            std::filesystem::remove(path);
+            ASSERT_TRUE(Sandbox::makeDirectories(path));
+        } else {
+            ASSERT_TRUE(Sandbox::writeFileAtomically(path, c.text));
+        }
         d.reload();
         EXPECT_TRUE(d.objectForKey("k").isAbsent());
+        const std::string aside =
+            path + ".damaged" + (damaged == 0 ? "" : "-" + std::to_string(damaged + 1));
+        ++damaged;
         auto lines = Log::captured();
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find("user defaults: ignoring unreadable " + d.filePath()),
-                  std::string::npos)
-            << lines[0];
-        EXPECT_EQ(readFile(), corrupt);  // reading alone rewrites nothing
+        EXPECT_EQ(lines[0].rfind("user defaults: " + path, 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find("kept as " + aside), std::string::npos) << lines[0];
+        if (c.text.empty()) {
+            EXPECT_TRUE(std::filesystem::is_directory(aside));
+        } else {
+            std::string kept;
+            ASSERT_TRUE(Sandbox::readFile(aside, kept));
+            EXPECT_EQ(kept, c.text);
+        }
+        EXPECT_TRUE(d.setObject("k", Value("v")));
+        d.reload();
+        EXPECT_EQ(d.stringForKey("k"), "v");
+        ASSERT_TRUE(d.removeObject("k"));
     }
-    EXPECT_TRUE(d.setObject("k", Value("v")));
+}
+
+TEST_F(UserDefaultsTest, FileThatCannotBeMovedAsideIsNotWrittenOver) {
+    auto& d = UserDefaults::standard();
+    const std::string path = d.filePath();
+    // Every name beside it is taken, so it cannot be moved.
+    ASSERT_TRUE(Sandbox::writeFileAtomically(path + ".damaged", "older"));
+    for (int n = 2; n <= 100; ++n) {
+        ASSERT_TRUE(Sandbox::writeFileAtomically(path + ".damaged-" + std::to_string(n), "older"));
+    }
+    ASSERT_TRUE(Sandbox::writeFileAtomically(path, "{\"k\": "));
+    d.reload();
+    EXPECT_TRUE(Log::contains("cannot be moved aside"));
+    EXPECT_FALSE(d.setObject("k", Value("v")));
+    EXPECT_EQ(d.stringForKey("k"), "v");  // kept in memory for this run
+    EXPECT_EQ(readFile(), "{\"k\": ");
+    std::string older;
+    ASSERT_TRUE(Sandbox::readFile(path + ".damaged", older));
+    EXPECT_EQ(older, "older");
+}
+
+TEST_F(UserDefaultsTest, LoneSurrogateIsReadAsReplacementAndOtherValuesSurvive) {
+    auto& d = UserDefaults::standard();
+    ASSERT_TRUE(Sandbox::writeFileAtomically(
+        d.filePath(),
+        R"({"kORDERURL_PREFIX": "http://pay.example.com", "name": "a\udead", "\ud800": 1})"));
+    // Two runs: the first writes the values back, the second must still read them.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        d.reload();
+        EXPECT_EQ(d.stringForKey("kORDERURL_PREFIX"), "http://pay.example.com");
+        EXPECT_EQ(d.stringForKey("name"), "a\xEF\xBF\xBD");
+        EXPECT_EQ(d.objectForKey("\xEF\xBF\xBD"), Value(1));
+        ASSERT_TRUE(d.setObject("run", Value(run)));
+        EXPECT_TRUE(Strings::isValidUtf8(readFile()));
+    }
+    EXPECT_FALSE(std::filesystem::exists(d.filePath() + ".damaged"));
+    EXPECT_FALSE(Log::contains("user defaults"));
+}
+
+TEST_F(UserDefaultsTest, FifoAtThePathIsSetAsideWithoutBlocking) {
+    auto& d = UserDefaults::standard();
+    const std::string path = d.filePath();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_TRUE(bounded::answersTrueWithin(10, [&] {
+        d.reload();
+        return d.objectForKey("k").isAbsent() && d.setObject("k", Value("v"));
+    }));
+    struct stat st {};
+    ASSERT_EQ(::stat((path + ".damaged").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
     d.reload();
     EXPECT_EQ(d.stringForKey("k"), "v");
 }

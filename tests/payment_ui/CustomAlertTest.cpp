@@ -127,6 +127,8 @@ TEST_F(CustomAlertTest, MessageIsTrimmedPrefixedMeasuredAndPlacedBesideTheIcons)
     } cases[] = {
         {"  \n 支付出错。 \n\t", "   支付出错。"},
         {" \n  \n", "   "},
+        {"\u3000\u00A0支付出错。\u2028\u3000", "   支付出错。"},  // Unicode white space too
+        {"\u3000\u00A0\xC2\x85", "   "},  // ideographic, no-break, next line
         {"获取订单失败，请稍后重试。", "   获取订单失败，请稍后重试。"},
     };
     for (const auto& c : cases) {

@@ -6,22 +6,14 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/security/DeviceIdentifier.h"
-#include "tests/support/TempDir.h"
+#include "tests/foundation/BoundedCall.h"
+#include "tests/security/SandboxedTest.h"
 
 namespace {
 
 using security::DeviceIdentifier;
 
-class DeviceIdentifierTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        foundation::Log::setEcho(false);
-        foundation::Log::clearCapture();
-        ASSERT_TRUE(foundation::Sandbox::current().setHome(dir.path() + "/home"));
-    }
-
-    testsupport::TempDir dir;
-};
+using DeviceIdentifierTest = SandboxedTest;
 
 TEST_F(DeviceIdentifierTest, MadeOnceAndKeptAcrossReloads) {
     std::string first = DeviceIdentifier::standard().value();
@@ -74,6 +66,19 @@ TEST_F(DeviceIdentifierTest, UnwritableSandboxKeepsTheIdentifierForTheRunAndStor
     std::string stored;
     ASSERT_TRUE(foundation::Sandbox::readFile(identifier.path(), stored));
     EXPECT_EQ(stored, id + "\n");
+}
+
+TEST_F(DeviceIdentifierTest, FifoAtThePathNeitherBlocksNorIsWrittenOver) {
+    DeviceIdentifier identifier(dir.file("device-identifier"));
+    ASSERT_EQ(::mkfifo(identifier.path().c_str(), 0600), 0);
+    EXPECT_TRUE(bounded::answersTrueWithin(10, [&] {
+        return DeviceIdentifier::isWellFormed(identifier.value()) &&
+               foundation::Log::contains("device identifier: cannot read " + identifier.path() +
+                                         ": not a regular file");
+    }));
+    struct stat st {};
+    ASSERT_EQ(::stat(identifier.path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(DeviceIdentifierForm, IsFortyLowerCaseHexDigits) {

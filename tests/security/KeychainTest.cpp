@@ -10,7 +10,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/security/Keychain.h"
-#include "tests/support/TempDir.h"
+#include "tests/foundation/BoundedCall.h"
+#include "tests/security/SandboxedTest.h"
 
 namespace {
 
@@ -25,16 +26,7 @@ std::string fileText(const std::string& path) {
     return text;
 }
 
-class KeychainTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        foundation::Log::setEcho(false);
-        foundation::Log::clearCapture();
-        ASSERT_TRUE(foundation::Sandbox::current().setHome(dir.path() + "/home"));
-    }
-
-    testsupport::TempDir dir;
-};
+using KeychainTest = SandboxedTest;
 
 TEST_F(KeychainTest, ItemsSurviveAReloadInAPrivateFile) {
     Keychain keychain = Keychain::standard();
@@ -100,12 +92,34 @@ TEST_F(KeychainTest, DamagedFileIsNeitherReadNorOverwritten) {
     }
 }
 
-TEST_F(KeychainTest, PathThatIsAFolderAnswersNoneAndFalse) {
-    Keychain keychain(dir.path() + "/folder");
-    ASSERT_TRUE(foundation::Sandbox::makeDirectories(keychain.path()));
-    EXPECT_FALSE(keychain.stringForKey(kAccount));
-    EXPECT_FALSE(keychain.setString("v", kAccount));
-    EXPECT_TRUE(std::filesystem::is_directory(keychain.path()));
+TEST_F(KeychainTest, PathThatIsNoRegularFileAnswersNoneAndFalseAtOnce) {
+    Keychain folder(dir.path() + "/folder");
+    ASSERT_TRUE(foundation::Sandbox::makeDirectories(folder.path()));
+    Keychain fifo(dir.path() + "/fifo");
+    ASSERT_EQ(::mkfifo(fifo.path().c_str(), 0600), 0);
+    for (const Keychain* keychain : {&folder, &fifo}) {
+        SCOPED_TRACE(keychain->path());
+        EXPECT_TRUE(bounded::answersTrueWithin(10, [&] {
+            Keychain k = *keychain;
+            return !k.stringForKey(kAccount) && !k.setString("v", kAccount);
+        }));
+        EXPECT_FALSE(std::filesystem::is_regular_file(keychain->path()));
+    }
+}
+
+TEST_F(KeychainTest, LoneSurrogateIsReadAsReplacementAndTheFileStaysReadable) {
+    Keychain keychain = Keychain::standard();
+    ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(
+        keychain.path(), R"({"items": [{"class": "genp", "account": "a", "generic": "x\udead"},
+                                      {"class": "genp", "account": "b", "generic": "kept"}]})"));
+    EXPECT_EQ(keychain.stringForKey("a"), "x\xEF\xBF\xBD");
+    EXPECT_TRUE(keychain.setString("new", kAccount));
+    // A later run reads every item back.
+    Keychain later(keychain.path());
+    EXPECT_EQ(later.stringForKey("a"), "x\xEF\xBF\xBD");
+    EXPECT_EQ(later.stringForKey("b"), "kept");
+    EXPECT_EQ(later.stringForKey(kAccount), "new");
+    EXPECT_FALSE(foundation::Log::contains("keychain: "));
 }
 
 // Restores the file-size limit and the signal it raises.

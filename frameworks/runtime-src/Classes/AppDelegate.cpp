@@ -1,6 +1,5 @@
 #include "frameworks/runtime-src/Classes/AppDelegate.h"
 
-#include <rapidjson/document.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "engine/scripting/ScriptingCore.h"
 #include "frameworks/runtime-src/Classes/LaunchConfig.h"
 #include "frameworks/runtime-src/Classes/jsb_qd_auto.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Settings.h"
 #include "sdk/umeng/MobClickCpp.h"
 
@@ -101,14 +101,9 @@ std::string AppDelegate::readChannelName() {
     std::string path = files->fullPathForFilename(kChannelFile);
     if (!path.empty() && files->isFileExist(path)) {
         std::string text = files->getStringFromFile(path);
-        rapidjson::Document doc;
-        doc.Parse(text.c_str(), text.size());
-        if (!doc.HasParseError() && doc.IsObject()) {
-            auto member = doc.FindMember("channelName");
-            if (member != doc.MemberEnd() && member->value.IsString()) {
-                result.assign(member->value.GetString(), member->value.GetStringLength());
-            }
-        }
+        auto parsed = foundation::Json::parse(text);
+        if (parsed && (*parsed.value)["channelName"].isString())
+            result = (*parsed.value)["channelName"].string();
     }
     return result;
 }

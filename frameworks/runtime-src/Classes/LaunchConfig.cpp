@@ -1,22 +1,37 @@
 #include "frameworks/runtime-src/Classes/LaunchConfig.h"
 
-#include <rapidjson/error/en.h>
+#include <limits>
+#include <optional>
 
 #include "engine/Console.h"
 #include "engine/FileUtils.h"
 #include "frameworks/runtime-src/Classes/WritableRootProvider.h"
+#include "platform/foundation/Json.h"
 
 namespace {
 
 LaunchConfig* sharedConfig = nullptr;
 
+using foundation::Value;
+
+// A whole number within [low, high]; fractions, texts and booleans are not read as numbers.
+template <typename T>
+std::optional<T> wholeNumber(const Value& value) {
+    constexpr auto low = std::numeric_limits<T>::min();
+    constexpr auto high = std::numeric_limits<T>::max();
+    if (value.kind() == Value::Kind::Int) {
+        int64_t v = value.integerValue();
+        if (v >= static_cast<int64_t>(low) && v <= static_cast<int64_t>(high))
+            return static_cast<T>(v);
+    }
+    return std::nullopt;  // larger than int64 fits no field here
+}
+
 // A port read as a signed integer; anything below 1 falls back to the default. A value that is
 // not a 32-bit integer (a fraction, a text) leaves the default too.
-int32_t portValue(const rapidjson::Value& object, const char* key, int32_t fallback) {
-    auto it = object.FindMember(key);
-    if (it == object.MemberEnd() || !it->value.IsInt()) return fallback;
-    int value = it->value.GetInt();
-    return value < 1 ? fallback : value;
+int32_t portValue(const Value& object, const char* key, int32_t fallback) {
+    auto value = wholeNumber<int32_t>(object[key]);
+    return !value || *value < 1 ? fallback : *value;
 }
 
 }  // namespace
@@ -45,58 +60,45 @@ void LaunchConfig::readConfig() {
     files->setSearchPaths(paths);
 
     if (text.empty()) return;
-    configDocument_.Parse(text.c_str(), text.size());
-    if (configDocument_.HasParseError()) {
-        cocos2d::log("read json file %s failed because of %s", full.c_str(),
-                     rapidjson::GetParseError_En(configDocument_.GetParseError()));
+    // The platform parser: iterative with a depth limit, so a hostile file cannot take the stack.
+    auto parsed = foundation::Json::parse(text);
+    if (!parsed) {
+        cocos2d::log("read json file %s failed because of %s", full.c_str(), parsed.error.c_str());
         return;
     }
-    if (!configDocument_.IsObject()) return;
+    configDocument_ = std::move(*parsed.value);
+    if (!configDocument_.isDict()) return;
 
-    auto init = configDocument_.FindMember("init_cfg");
-    if (init != configDocument_.MemberEnd() && init->value.IsObject()) applyInitConfig(init->value);
-    auto sizes = configDocument_.FindMember("simulator_screen_size");
-    if (sizes != configDocument_.MemberEnd() && sizes->value.IsArray())
-        applyScreenSizes(sizes->value);
+    const Value& init = configDocument_["init_cfg"];
+    if (init.isDict()) applyInitConfig(init);
+    const Value& sizes = configDocument_["simulator_screen_size"];
+    if (sizes.isList()) applyScreenSizes(sizes.list());
 }
 
-void LaunchConfig::applyInitConfig(const rapidjson::Value& init) {
-    auto width = init.FindMember("width");
-    auto height = init.FindMember("height");
+void LaunchConfig::applyInitConfig(const Value& init) {
     // Both, as unsigned integers, or neither.
-    if (width != init.MemberEnd() && height != init.MemberEnd() && width->value.IsUint() &&
-        height->value.IsUint()) {
-        float w = static_cast<float>(width->value.GetUint());
-        float h = static_cast<float>(height->value.GetUint());
+    auto width = wholeNumber<uint32_t>(init["width"]);
+    auto height = wholeNumber<uint32_t>(init["height"]);
+    if (width && height) {
+        float w = static_cast<float>(*width);
+        float h = static_cast<float>(*height);
         initViewSize_ = h > w ? cocos2d::Size(h, w) : cocos2d::Size(w, h);
     }
-    auto name = init.FindMember("name");
-    if (name != init.MemberEnd() && name->value.IsString()) viewName_ = name->value.GetString();
-    auto landscape = init.FindMember("isLandscape");
-    if (landscape != init.MemberEnd() && landscape->value.IsBool()) {
-        isLandscape_ = landscape->value.GetBool();
-    }
-    auto entry = init.FindMember("entry");
-    if (entry != init.MemberEnd() && entry->value.IsString()) entryFile_ = entry->value.GetString();
+    if (init["name"].isString()) viewName_ = init["name"].string();
+    if (init["isLandscape"].isBool()) isLandscape_ = init["isLandscape"].boolValue();
+    if (init["entry"].isString()) entryFile_ = init["entry"].string();
     consolePort_ = portValue(init, "consolePort", kDefaultConsolePort);
     debugPort_ = portValue(init, "debugPort", kDefaultDebugPort);
     uploadPort_ = portValue(init, "uploadPort", kDefaultUploadPort);
-    auto windowTop = init.FindMember("isWindowTop");
-    if (windowTop != init.MemberEnd() && windowTop->value.IsBool()) {
-        isWindowTop_ = windowTop->value.GetBool();
-    }
+    if (init["isWindowTop"].isBool()) isWindowTop_ = init["isWindowTop"].boolValue();
 }
 
-void LaunchConfig::applyScreenSizes(const rapidjson::Value& list) {
-    for (const auto& item : list.GetArray()) {
-        if (!item.IsObject()) continue;
-        auto title = item.FindMember("title");
-        auto width = item.FindMember("width");
-        auto height = item.FindMember("height");
-        if (title == item.MemberEnd() || width == item.MemberEnd() || height == item.MemberEnd())
-            continue;
-        if (!title->value.IsString() || !width->value.IsInt() || !height->value.IsInt()) continue;
-        simulatorScreenSizes_.emplace_back(title->value.GetString(), width->value.GetInt(),
-                                           height->value.GetInt());
+void LaunchConfig::applyScreenSizes(const foundation::ValueList& list) {
+    for (const auto& item : list) {
+        if (!item.isDict() || !item["title"].isString()) continue;
+        auto width = wholeNumber<int32_t>(item["width"]);
+        auto height = wholeNumber<int32_t>(item["height"]);
+        if (!width || !height) continue;
+        simulatorScreenSizes_.emplace_back(item["title"].string(), *width, *height);
     }
 }

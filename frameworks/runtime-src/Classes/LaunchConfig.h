@@ -2,14 +2,13 @@
 // The process-wide project configuration: built-in defaults that "config.json" may override. The
 // file is searched in the writable directory before the bundle, read once on first use.
 
-#include <rapidjson/document.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/Size.h"
 #include "frameworks/runtime-src/Classes/SimulatorScreenSize.h"
+#include "platform/foundation/Value.h"
 
 class LaunchConfig {
 public:
@@ -39,8 +38,8 @@ public:
 private:
     LaunchConfig() = default;
     void readConfig();
-    void applyInitConfig(const rapidjson::Value& init);
-    void applyScreenSizes(const rapidjson::Value& list);
+    void applyInitConfig(const foundation::Value& init);
+    void applyScreenSizes(const foundation::ValueList& list);
 
     std::vector<SimulatorScreenSize> simulatorScreenSizes_;
     cocos2d::Size initViewSize_{960, 640};
@@ -51,5 +50,5 @@ private:
     int32_t consolePort_ = kDefaultConsolePort;
     int32_t uploadPort_ = kDefaultUploadPort;
     int32_t debugPort_ = kDefaultDebugPort;
-    rapidjson::Document configDocument_;
+    foundation::Value configDocument_;  // the parsed file
 };
