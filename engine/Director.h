@@ -21,6 +21,7 @@ public:
     static Director* getInstance();
     // Drops the director with its scheduler, dispatcher and texture cache (tests: fresh state).
     static void destroyInstance();
+    static bool hasInstance();
     ~Director();
 
     void setOpenGLView(std::shared_ptr<GLView> view);
