@@ -3,9 +3,9 @@
 // releases it. When that VM is cleaned up the handle goes inert (empty) instead of pointing
 // into a context that no longer exists.
 
-#include <memory>
-
 #include <jsapi.h>
+
+#include <memory>
 
 namespace cocos2d {
 

@@ -11,7 +11,9 @@ namespace cocos2d {
 // What the debugger sets aside while it runs its own code; put back when dropped.
 class ScriptJobQueue::Saved final : public JS::JobQueue::SavedJobQueue {
 public:
-    explicit Saved(ScriptJobQueue* queue) : queue_(queue), jobs_(std::move(queue->jobs_)) { queue->jobs_.clear(); }
+    explicit Saved(ScriptJobQueue* queue) : queue_(queue), jobs_(std::move(queue->jobs_)) {
+        queue->jobs_.clear();
+    }
     ~Saved() override { queue_->jobs_ = std::move(jobs_); }
 
 private:
@@ -33,8 +35,8 @@ void ScriptJobQueue::clear() {
 
 JSObject* ScriptJobQueue::getIncumbentGlobal(JSContext* cx) { return JS::CurrentGlobalOrNull(cx); }
 
-bool ScriptJobQueue::enqueuePromiseJob(JSContext* cx, JS::HandleObject, JS::HandleObject job, JS::HandleObject,
-                                       JS::HandleObject) {
+bool ScriptJobQueue::enqueuePromiseJob(JSContext* cx, JS::HandleObject, JS::HandleObject job,
+                                       JS::HandleObject, JS::HandleObject) {
     jobs_.push_back(std::make_unique<JS::PersistentRootedObject>(cx, job));
     return true;
 }

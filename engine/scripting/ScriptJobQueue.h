@@ -3,12 +3,12 @@
 // the script entry that queued them returns, then run in order. Rejections nobody handled by
 // then are reported like script errors.
 
+#include <js/Promise.h>
+#include <jsapi.h>
+
 #include <deque>
 #include <memory>
 #include <vector>
-
-#include <js/Promise.h>
-#include <jsapi.h>
 
 namespace cocos2d {
 
@@ -22,7 +22,8 @@ public:
 
     JSObject* getIncumbentGlobal(JSContext* cx) override;
     bool enqueuePromiseJob(JSContext* cx, JS::HandleObject promise, JS::HandleObject job,
-                           JS::HandleObject allocationSite, JS::HandleObject incumbentGlobal) override;
+                           JS::HandleObject allocationSite,
+                           JS::HandleObject incumbentGlobal) override;
     // Runs jobs until none is left (jobs may queue more); a job that throws is reported and the
     // rest still run. A call made while jobs are running returns at once.
     void runJobs(JSContext* cx) override;

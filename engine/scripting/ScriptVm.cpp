@@ -15,7 +15,8 @@ namespace cocos2d {
 
 namespace {
 
-const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
+const JSClass kGlobalClass = {
+    "global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
 
 constexpr uint32_t kHeapMaxBytes = 64u * 1024u * 1024u;
 
@@ -39,7 +40,8 @@ std::unique_ptr<ScriptVm> ScriptVm::create() {
     }
     std::unique_ptr<ScriptVm> vm(new ScriptVm(cx));
     JS::RealmOptions options;
-    JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
+    JS::RootedObject global(
+        cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
     if (!global) {
         log("ScriptingCore: could not create the global object");
         return nullptr;
@@ -59,13 +61,16 @@ ScriptVm::ScriptVm(JSContext* cx) : cx_(cx), jobs_(std::make_unique<ScriptJobQue
     JS_SetContextPrivate(cx, this);
 }
 
-ScriptVm* ScriptVm::from(JSContext* cx) { return cx ? static_cast<ScriptVm*>(JS_GetContextPrivate(cx)) : nullptr; }
+ScriptVm* ScriptVm::from(JSContext* cx) {
+    return cx ? static_cast<ScriptVm*>(JS_GetContextPrivate(cx)) : nullptr;
+}
 
 ScriptVm::~ScriptVm() {
     life_.reset();
     // The dispatcher outlives the VM; its script listeners must not.
     if (Director::hasInstance()) {
-        for (auto& [id, l] : scriptListeners_) Director::getInstance()->getEventDispatcher()->removeEventListener(l.listener);
+        for (auto& [id, l] : scriptListeners_)
+            Director::getInstance()->getEventDispatcher()->removeEventListener(l.listener);
     }
     scriptListeners_.clear();
     // Roots first: none may outlive the context they belong to. Handles held elsewhere go inert.
@@ -100,7 +105,9 @@ void ScriptVm::runPendingJobs() {
     --entryDepth_;
 }
 
-const KeptValue* ScriptVm::setScriptEventData(const KeptValue* data) { return std::exchange(scriptEventData_, data); }
+const KeptValue* ScriptVm::setScriptEventData(const KeptValue* data) {
+    return std::exchange(scriptEventData_, data);
+}
 
 void ScriptVm::reportPendingException(JSContext* cx) {
     if (!cx || !JS_IsExceptionPending(cx)) return;
@@ -118,8 +125,8 @@ void ScriptVm::reportPendingException(JSContext* cx) {
     }
     const JSErrorReport* report = builder.report();
     const char* message = builder.toStringResult().c_str();
-    log("JS: %s:%u:%s", report && report->filename ? report->filename : "(unknown)", report ? report->lineno : 0,
-        message ? message : "");
+    log("JS: %s:%u:%s", report && report->filename ? report->filename : "(unknown)",
+        report ? report->lineno : 0, message ? message : "");
     JS_ClearPendingException(cx);
 }
 

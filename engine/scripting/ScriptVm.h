@@ -4,12 +4,12 @@
 // code. The context points back at it, so code holding a JSContext* finds its VM without the
 // script core; cleaning the VM up is dropping this object.
 
+#include <jsapi.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_set>
-
-#include <jsapi.h>
 
 #include "engine/EventListenerCustom.h"
 #include "engine/scripting/JsBindingRegistry.h"

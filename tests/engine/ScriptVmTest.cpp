@@ -15,8 +15,10 @@ namespace {
 
 int g_finalized = 0;
 void countFinalized(JS::GCContext*, JSObject*) { ++g_finalized; }
-const JSClassOps kTrackedOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, countFinalized, nullptr, nullptr, nullptr};
-const JSClass kTrackedClass = {"Tracked", JSCLASS_FOREGROUND_FINALIZE, &kTrackedOps, nullptr, nullptr, nullptr};
+const JSClassOps kTrackedOps = {nullptr, nullptr,        nullptr, nullptr, nullptr,
+                                nullptr, countFinalized, nullptr, nullptr, nullptr};
+const JSClass kTrackedClass = {
+    "Tracked", JSCLASS_FOREGROUND_FINALIZE, &kTrackedOps, nullptr, nullptr, nullptr};
 
 class ScriptVmTest : public EngineTestFixture {
 protected:
@@ -153,7 +155,8 @@ TEST_F(ScriptVmTest, PromiseJobsRunAfterEveryEntryIntoScripts) {
     ASSERT_TRUE(core()->evalString(
         "var seen = [];"
         "var owner = { go: function () { Promise.resolve('call').then(v => seen.push(v)); } };"
-        "cc.eventManager.addCustomListener('e', function () { Promise.resolve('event').then(v => seen.push(v)); });"));
+        "cc.eventManager.addCustomListener('e', function () { Promise.resolve('event').then(v => "
+        "seen.push(v)); });"));
 
     JSContext* cx = core()->getGlobalContext();
     {
@@ -206,10 +209,13 @@ TEST_F(ScriptVmTest, RejectionsNobodyHandlesAreReported) {
     const Row rows[] = {
         {"Promise.reject(new Error('nobody caught'));", "Error: nobody caught"},
         {"Promise.resolve().then(() => { throw new Error('job broke'); });", "Error: job broke"},
-        {"(async function () { await null; throw new Error('async broke'); })();", "Error: async broke"},
+        {"(async function () { await null; throw new Error('async broke'); })();",
+         "Error: async broke"},
         {"Promise.reject(7);", "7"},
         {"Promise.reject(new Error('caught')).catch(e => { seen = e.message; });", ""},
-        {"var p = Promise.reject(new Error('late')); Promise.resolve().then(() => p.catch(() => {}));", ""},
+        {"var p = Promise.reject(new Error('late')); Promise.resolve().then(() => p.catch(() => "
+         "{}));",
+         ""},
     };
     startScripts();
     for (const Row& row : rows) {
