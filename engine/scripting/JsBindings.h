@@ -1,6 +1,7 @@
 #pragma once
 // The binding helpers the engine's script bindings share: proxies, the type map, value
-// conversions and the error form. All run on the script thread against the current VM.
+// conversions and the error form. All run on the script thread, against the VM of the context
+// they are given, or the script core's VM for those given none.
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 // Stands for the engine's script core (ScriptingCore) on SpiderMonkey 102: the register-callback
-// list, one context with one global object, running script files and texts, calling script
-// functions, and the restart of the VM. Leaves out the debugger, script bytecode caches and
-// modules.
+// list, one VM (context, global object and its state, see ScriptVm), running script files and
+// texts, calling script functions, and the restart of the VM. Leaves out the debugger, script
+// bytecode caches and modules.
 
 #include <cstdint>
 #include <memory>
