@@ -21,7 +21,7 @@ private:
     std::deque<std::unique_ptr<JS::PersistentRootedObject>> jobs_;
 };
 
-ScriptJobQueue::ScriptJobQueue(JSContext* cx) : cx_(cx) {
+ScriptJobQueue::ScriptJobQueue(JSContext* cx) {
     JS::SetJobQueue(cx, this);
     JS::SetPromiseRejectionTrackerCallback(cx, trackRejection, this);
 }

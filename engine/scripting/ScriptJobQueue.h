@@ -41,7 +41,6 @@ private:
                                JS::PromiseRejectionHandlingState state, void* data);
     void reportUnhandledRejections(JSContext* cx);
 
-    JSContext* cx_;
     std::deque<std::unique_ptr<JS::PersistentRootedObject>> jobs_;
     std::vector<std::unique_ptr<JS::PersistentRootedObject>> rejected_;
     bool running_ = false;
