@@ -150,7 +150,8 @@ bool js_eventManager_addCustomListener(JSContext* cx, unsigned argc, JS::Value* 
     if (!vm) return a.raise("no script VM");
     // Shared: the native listener's callback must be copyable.
     auto function = std::make_shared<KeptValue>(cx, args[1]);
-    auto listener = EventListenerCustom::create(name, [function](EventCustom* event) { deliverToScript(*function, event); });
+    auto listener =
+        EventListenerCustom::create(name, [function](EventCustom* event) { deliverToScript(*function, event); });
     Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
 
     uint64_t id = vm->nextListenerId();
