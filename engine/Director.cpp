@@ -22,6 +22,8 @@ Director* Director::getInstance() {
 
 void Director::destroyInstance() { delete std::exchange(g_director, nullptr); }
 
+bool Director::hasInstance() { return g_director != nullptr; }
+
 Director::Director()
     : scheduler_(std::make_unique<Scheduler>()),
       eventDispatcher_(std::make_unique<EventDispatcher>()),
@@ -90,6 +92,8 @@ void Director::calculateDeltaTime() {
 void Director::drawScene() {
     calculateDeltaTime();
     if (!paused_) scheduler_->update(deltaTime_);
+    // Promise jobs the frame's script work queued run before the frame is drawn.
+    if (ScriptingCore::hasInstance()) ScriptingCore::getInstance()->runPendingJobs();
     auto hooks = drawHooks_;
     for (auto& [id, hook] : hooks) hook(glView_.get());
     if (glView_) glView_->swapBuffers();

@@ -2,7 +2,8 @@
 // Stands for the engine's director (cocos2d::Director): the frame function driven by a display
 // link, the animation interval, pause/resume, the scheduler, the event dispatcher and the
 // texture cache. Leaves out scenes, nodes, projections and real drawing: a frame updates the
-// scheduler and then runs the draw hooks into the OpenGL view's frame buffer.
+// scheduler, runs the scripts' pending promise jobs and then the draw hooks into the OpenGL
+// view's frame buffer.
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,7 @@ public:
     static Director* getInstance();
     // Drops the director with its scheduler, dispatcher and texture cache (tests: fresh state).
     static void destroyInstance();
+    static bool hasInstance();
     ~Director();
 
     void setOpenGLView(std::shared_ptr<GLView> view);

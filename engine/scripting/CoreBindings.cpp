@@ -1,7 +1,6 @@
 // The engine core module as far as this system uses it: cc.log, cc.director, cc.eventManager
 // custom events, cc.textureCache.addImage, cc.fileUtils, require and __restartVM.
 
-#include <map>
 #include <memory>
 
 #include "engine/Console.h"
@@ -9,6 +8,8 @@
 #include "engine/FileUtils.h"
 #include "engine/scripting/EngineBindings.h"
 #include "engine/scripting/JsArgs.h"
+#include "engine/scripting/KeptValue.h"
+#include "engine/scripting/ScriptVm.h"
 
 #include <js/Conversions.h>
 
@@ -92,21 +93,6 @@ bool js_director_purgeCachedData(JSContext*, unsigned argc, JS::Value* vp) {
 
 // --- cc.eventManager (custom events) ---
 
-// Script listeners: the native listener and the key of the kept script function.
-struct ScriptListener {
-    std::shared_ptr<EventListenerCustom> listener;
-    uint64_t functionKey = 0;
-};
-std::map<uint64_t, ScriptListener> g_scriptListeners;
-uint64_t g_nextListenerId = 1;
-
-// The user data of an event dispatched from script points at this while it is delivered.
-struct ScriptEventData {
-    uint64_t valueKey = 0;
-};
-
-ScriptEventData* g_scriptEvent = nullptr;  // the script event being delivered, if any
-
 const char* kListenerIdProperty = "__listenerId";
 
 bool js_event_getEventName(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -123,21 +109,23 @@ bool js_event_getUserData(JSContext* cx, unsigned argc, JS::Value* vp) {
     return JS_GetProperty(cx, self, "__userData", args.rval());
 }
 
-void deliverToScript(uint64_t generation, uint64_t functionKey, EventCustom* event) {
-    ScriptingCore* sc = core();
-    JSContext* cx = sc->getGlobalContext();
+void deliverToScript(const KeptValue& listenerFunction, EventCustom* event) {
     // A listener of an earlier VM has nothing left to call.
-    if (!cx || sc->generation() != generation) return;
+    JSContext* cx = listenerFunction.context();
+    ScriptVm* vm = ScriptVm::from(cx);
+    if (!vm) return;
+    ScriptVm::Entry entry(cx);
     JS::RootedValue function(cx);
-    if (!sc->keptValue(functionKey, &function)) return;
+    if (!listenerFunction.get(&function)) return;
     JS::RootedObject eventObj(cx, JS_NewPlainObject(cx));
     if (!eventObj) return;
     JS::RootedValue name(cx, std_string_to_jsval(cx, event->getEventName()));
     JS::RootedValue data(cx, JS::NullValue());
     // Only an event dispatched from script carries a script value; native data stays native.
-    if (g_scriptEvent && event->getUserData() == g_scriptEvent) {
+    const KeptValue* scriptData = vm->scriptEventData();
+    if (scriptData && event->getUserData() == scriptData) {
         JS::RootedValue v(cx);
-        if (sc->keptValue(g_scriptEvent->valueKey, &v)) data.set(v);
+        if (scriptData->get(&v)) data.set(v);
     }
     JS_DefineProperty(cx, eventObj, "__eventName", name, 0);
     JS_DefineProperty(cx, eventObj, "__userData", data, 0);
@@ -145,7 +133,8 @@ void deliverToScript(uint64_t generation, uint64_t functionKey, EventCustom* eve
     JS_DefineFunction(cx, eventObj, "getUserData", js_event_getUserData, 0, 0);
     JS::RootedValue arg(cx, JS::ObjectValue(*eventObj));
     JS::RootedValue ignored(cx);
-    if (!JS_CallFunctionValue(cx, nullptr, function, JS::HandleValueArray(arg), &ignored)) sc->reportPendingException();
+    if (!JS_CallFunctionValue(cx, nullptr, function, JS::HandleValueArray(arg), &ignored))
+        ScriptVm::reportPendingException(cx);
 }
 
 bool js_eventManager_addCustomListener(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -157,15 +146,16 @@ bool js_eventManager_addCustomListener(JSContext* cx, unsigned argc, JS::Value* 
     if (!a.text(0, name, "Error eventName")) return false;
     if (!args[1].isObject() || !JS::IsCallable(&args[1].toObject())) return a.fail("Error callback");
 
-    ScriptingCore* sc = core();
-    uint64_t key = sc->keepValue(args[1]);
-    uint64_t generation = sc->generation();
-    auto listener = EventListenerCustom::create(
-        name, [generation, key](EventCustom* event) { deliverToScript(generation, key, event); });
+    ScriptVm* vm = ScriptVm::from(cx);
+    if (!vm) return a.raise("no script VM");
+    // Shared: the native listener's callback must be copyable.
+    auto function = std::make_shared<KeptValue>(cx, args[1]);
+    auto listener =
+        EventListenerCustom::create(name, [function](EventCustom* event) { deliverToScript(*function, event); });
     Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
 
-    uint64_t id = g_nextListenerId++;
-    g_scriptListeners[id] = ScriptListener{listener, key};
+    uint64_t id = vm->nextListenerId();
+    vm->scriptListeners()[id] = ScriptVm::ScriptListener{listener, function};
     JS::RootedObject handle(cx, JS_NewPlainObject(cx));
     if (!handle) return false;
     JS::RootedValue idValue(cx, JS::NumberValue(static_cast<double>(id)));
@@ -187,11 +177,14 @@ bool js_eventManager_removeListener(JSContext* cx, unsigned argc, JS::Value* vp)
     JS::RootedValue idValue(cx);
     if (!JS_GetProperty(cx, handle, kListenerIdProperty, &idValue)) return false;
     if (!idValue.isNumber()) return a.fail("Error listener");
-    auto it = g_scriptListeners.find(static_cast<uint64_t>(idValue.toNumber()));
-    if (it == g_scriptListeners.end()) return true;  // removed already
+    ScriptVm* vm = ScriptVm::from(cx);
+    if (!vm) return true;
+    auto& listeners = vm->scriptListeners();
+    auto it = listeners.find(static_cast<uint64_t>(idValue.toNumber()));
+    if (it == listeners.end()) return true;  // removed already
     Director::getInstance()->getEventDispatcher()->removeEventListener(it->second.listener);
-    core()->releaseValue(it->second.functionKey);
-    g_scriptListeners.erase(it);
+    it->second.function->reset();
+    listeners.erase(it);
     return true;
 }
 
@@ -202,15 +195,16 @@ bool js_eventManager_dispatchCustomEvent(JSContext* cx, unsigned argc, JS::Value
     std::string name;
     if (!args[0].isString()) return a.fail("Error eventName");
     if (!a.text(0, name, "Error eventName")) return false;
-    ScriptEventData data;
-    if (argc == 2 && !args[1].isUndefined()) data.valueKey = core()->keepValue(args[1]);
+    ScriptVm* vm = ScriptVm::from(cx);
+    if (!vm) return a.raise("no script VM");
+    KeptValue data;
+    if (argc == 2 && !args[1].isUndefined()) data = KeptValue(cx, args[1]);
+    const KeptValue* delivered = data ? &data : nullptr;
     EventCustom event(name);
-    event.setUserData(data.valueKey ? &data : nullptr);
-    ScriptEventData* outer = g_scriptEvent;
-    g_scriptEvent = data.valueKey ? &data : nullptr;
+    event.setUserData(const_cast<KeptValue*>(delivered));
+    const KeptValue* outer = vm->setScriptEventData(delivered);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
-    g_scriptEvent = outer;
-    if (data.valueKey) core()->releaseValue(data.valueKey);
+    vm->setScriptEventData(outer);
     args.rval().setUndefined();
     return true;
 }
@@ -293,10 +287,6 @@ JSObject* childObject(JSContext* cx, JS::HandleObject parent, const char* name) 
 }  // namespace
 
 void registerCoreClasses(JSContext* cx, JS::HandleObject global) {
-    // A new VM starts with no script listeners; those of an earlier one are gone with it.
-    for (auto& [id, l] : g_scriptListeners) Director::getInstance()->getEventDispatcher()->removeEventListener(l.listener);
-    g_scriptListeners.clear();
-
     JS::RootedObject cc(cx, jsb_namespace(cx, global, "cc"));
     if (!cc) return;
     JS::RootedObject director(cx, childObject(cx, cc, "director"));

@@ -1,5 +1,7 @@
 #include "engine/scripting/EngineBindings.h"
 
+#include <string>
+
 #include "engine/scripting/JsBindings.h"
 
 namespace cocos2d {
@@ -16,63 +18,65 @@ JSObject* jsb_namespace(JSContext* cx, JS::HandleObject global, const char* name
 namespace {
 
 // Classes of modules this platform does not provide: constructing one is a script error.
-bool js_unavailable_XMLHttpRequest(JSContext* cx, unsigned, JS::Value*) {
-    jsb_raise_error(cx, "XMLHttpRequest is not provided on this platform");
-    return false;
-}
-bool js_unavailable_WebSocket(JSContext* cx, unsigned, JS::Value*) {
-    jsb_raise_error(cx, "WebSocket is not provided on this platform");
-    return false;
-}
-bool js_unavailable_SocketIO(JSContext* cx, unsigned, JS::Value*) {
-    jsb_raise_error(cx, "SocketIO is not provided on this platform");
+template <const char* Name>
+bool js_unavailable(JSContext* cx, unsigned, JS::Value*) {
+    jsb_raise_error(cx, std::string(Name) + " is not provided on this platform");
     return false;
 }
 
-void defineUnavailableClass(JSContext* cx, JS::HandleObject global, const char* name, JSNative native) {
+template <const char* Name>
+void registerUnavailableClass(JSContext* cx, JS::HandleObject global) {
     bool has = false;
-    if (!JS_HasProperty(cx, global, name, &has) || has) return;
-    JS_DefineFunction(cx, global, name, native, 0, JSPROP_ENUMERATE | JSFUN_CONSTRUCTOR);
+    if (!JS_HasProperty(cx, global, Name, &has) || has) return;
+    JS_DefineFunction(cx, global, Name, js_unavailable<Name>, 0, JSPROP_ENUMERATE | JSFUN_CONSTRUCTOR);
 }
-
-}  // namespace
 
 // The engine modules outside this system only make their namespace objects.
-void registerSystem(JSContext* cx, JS::HandleObject global) { jsb_namespace(cx, global, "sys"); }
-void registerExtensionClasses(JSContext* cx, JS::HandleObject global) { jsb_namespace(cx, global, "cc"); }
-void registerExtensionExtras(JSContext* cx, JS::HandleObject global) { jsb_namespace(cx, global, "cc"); }
-void registerChipmunk(JSContext* cx, JS::HandleObject global) { jsb_namespace(cx, global, "cp"); }
-void registerOpenGl(JSContext* cx, JS::HandleObject global) { jsb_namespace(cx, global, "gl"); }
-void registerBuilderClasses(JSContext* cx, JS::HandleObject global) { jsb_namespace(cx, global, "cc"); }
-void registerBuilderReader(JSContext* cx, JS::HandleObject global) { jsb_namespace(cx, global, "cc"); }
-void registerUiClasses(JSContext* cx, JS::HandleObject global) { jsb_namespace(cx, global, "ccui"); }
-void registerUiExtras(JSContext* cx, JS::HandleObject global) { jsb_namespace(cx, global, "ccui"); }
-void registerStudioClasses(JSContext* cx, JS::HandleObject global) { jsb_namespace(cx, global, "ccs"); }
-void registerStudioArmature(JSContext* cx, JS::HandleObject global) { jsb_namespace(cx, global, "ccs"); }
-void registerSpineClasses(JSContext* cx, JS::HandleObject global) { jsb_namespace(cx, global, "sp"); }
-void registerSpineExtras(JSContext* cx, JS::HandleObject global) { jsb_namespace(cx, global, "sp"); }
-void registerXmlHttpRequest(JSContext* cx, JS::HandleObject global) {
-    defineUnavailableClass(cx, global, "XMLHttpRequest", js_unavailable_XMLHttpRequest);
+template <const char* Name>
+void registerNamespaceOnly(JSContext* cx, JS::HandleObject global) {
+    jsb_namespace(cx, global, Name);
 }
-void registerWebSocket(JSContext* cx, JS::HandleObject global) {
-    defineUnavailableClass(cx, global, "WebSocket", js_unavailable_WebSocket);
-}
-void registerSocketIo(JSContext* cx, JS::HandleObject global) {
-    defineUnavailableClass(cx, global, "SocketIO", js_unavailable_SocketIO);
-}
-void register3dClasses(JSContext* cx, JS::HandleObject global) { jsb_namespace(cx, global, "jsb"); }
-void register3dExtras(JSContext* cx, JS::HandleObject global) { jsb_namespace(cx, global, "jsb"); }
-void register3dParticles(JSContext* cx, JS::HandleObject global) { jsb_namespace(cx, global, "jsb"); }
+
+constexpr char kCc[] = "cc";
+constexpr char kSys[] = "sys";
+constexpr char kCp[] = "cp";
+constexpr char kGl[] = "gl";
+constexpr char kCcui[] = "ccui";
+constexpr char kCcs[] = "ccs";
+constexpr char kSp[] = "sp";
+constexpr char kJsb[] = "jsb";
+constexpr char kXmlHttpRequest[] = "XMLHttpRequest";
+constexpr char kWebSocket[] = "WebSocket";
+constexpr char kSocketIo[] = "SocketIO";
+
+}  // namespace
 
 void addLaunchRegisterCallbacks(ScriptingCore* core, sc_register_sth ownBinding) {
     if (!core) return;
     const sc_register_sth list[] = {
-        registerCoreClasses,    registerCoreExtras,     registerSystem,        registerExtensionClasses,
-        registerExtensionExtras, registerChipmunk,      registerOpenGl,        registerBuilderClasses,
-        registerBuilderReader,  registerUiClasses,      registerUiExtras,      registerStudioClasses,
-        registerStudioArmature, registerSpineClasses,   registerSpineExtras,   registerXmlHttpRequest,
-        registerWebSocket,      registerSocketIo,       register3dClasses,     register3dExtras,
-        ownBinding,             register3dParticles,    registerReflectionBridge,
+        registerCoreClasses,                       //  1 "cc"
+        registerCoreExtras,                        //  2 "cc"
+        registerNamespaceOnly<kSys>,               //  3 "sys"
+        registerNamespaceOnly<kCc>,                //  4 extensions
+        registerNamespaceOnly<kCc>,                //  5 extensions, manual part
+        registerNamespaceOnly<kCp>,                //  6 chipmunk
+        registerNamespaceOnly<kGl>,                //  7 OpenGL
+        registerNamespaceOnly<kCc>,                //  8 builder classes
+        registerNamespaceOnly<kCc>,                //  9 builder reader
+        registerNamespaceOnly<kCcui>,              // 10 UI classes
+        registerNamespaceOnly<kCcui>,              // 11 UI, manual part
+        registerNamespaceOnly<kCcs>,               // 12 studio classes
+        registerNamespaceOnly<kCcs>,               // 13 studio armature
+        registerNamespaceOnly<kSp>,                // 14 spine classes
+        registerNamespaceOnly<kSp>,                // 15 spine, manual part
+        registerUnavailableClass<kXmlHttpRequest>, // 16
+        registerUnavailableClass<kWebSocket>,      // 17
+        registerUnavailableClass<kSocketIo>,       // 18
+        registerNamespaceOnly<kJsb>,               // 19 3D classes
+        registerNamespaceOnly<kJsb>,               // 20 3D, manual part
+        ownBinding,                                // 21 the application's own
+        registerNamespaceOnly<kJsb>,               // 22 3D particles
+        registerReflectionBridge,                  // 23 jsb.reflection
     };
     static_assert(sizeof list / sizeof list[0] == 23);
     for (sc_register_sth cb : list) core->addRegisterCallback(cb);

@@ -1,6 +1,6 @@
 #pragma once
-// The engine's script binding modules, one registration callback each, and the launch list of
-// 23 in their fixed order (the application's own binding is the 21st and comes from the app).
+// The engine's script binding modules and the launch list of their 23 registration callbacks in
+// their fixed order (the application's own binding is the 21st and comes from the app).
 
 #include <jsapi.h>
 
@@ -8,28 +8,14 @@
 
 namespace cocos2d {
 
-void registerCoreClasses(JSContext* cx, JS::HandleObject global);        //  1 "cc"
-void registerCoreExtras(JSContext* cx, JS::HandleObject global);         //  2 "cc": log, director, events, textures, restart
-void registerSystem(JSContext* cx, JS::HandleObject global);             //  3 "sys"
-void registerExtensionClasses(JSContext* cx, JS::HandleObject global);   //  4 "cc"
-void registerExtensionExtras(JSContext* cx, JS::HandleObject global);    //  5 "cc"
-void registerChipmunk(JSContext* cx, JS::HandleObject global);           //  6 "cp"
-void registerOpenGl(JSContext* cx, JS::HandleObject global);             //  7 "gl"
-void registerBuilderClasses(JSContext* cx, JS::HandleObject global);     //  8 "cc"
-void registerBuilderReader(JSContext* cx, JS::HandleObject global);      //  9 "cc"
-void registerUiClasses(JSContext* cx, JS::HandleObject global);          // 10 "ccui"
-void registerUiExtras(JSContext* cx, JS::HandleObject global);           // 11 "ccui"
-void registerStudioClasses(JSContext* cx, JS::HandleObject global);      // 12 "ccs"
-void registerStudioArmature(JSContext* cx, JS::HandleObject global);     // 13 "ccs"
-void registerSpineClasses(JSContext* cx, JS::HandleObject global);       // 14 "sp"
-void registerSpineExtras(JSContext* cx, JS::HandleObject global);        // 15 "sp"
-void registerXmlHttpRequest(JSContext* cx, JS::HandleObject global);     // 16 "XMLHttpRequest"
-void registerWebSocket(JSContext* cx, JS::HandleObject global);          // 17 "WebSocket"
-void registerSocketIo(JSContext* cx, JS::HandleObject global);           // 18 "SocketIO"
-void register3dClasses(JSContext* cx, JS::HandleObject global);          // 19 "jsb"
-void register3dExtras(JSContext* cx, JS::HandleObject global);           // 20 "jsb"
-void register3dParticles(JSContext* cx, JS::HandleObject global);        // 22 "jsb"
-void registerReflectionBridge(JSContext* cx, JS::HandleObject global);   // 23 jsb.reflection
+// "cc": director, eventManager, textureCache, fileUtils; the globals require and __restartVM.
+void registerCoreClasses(JSContext* cx, JS::HandleObject global);
+// "cc": log.
+void registerCoreExtras(JSContext* cx, JS::HandleObject global);
+// jsb.reflection.
+void registerReflectionBridge(JSContext* cx, JS::HandleObject global);
+// The other engine modules are not provided here: they only make their namespace object, or,
+// for the network classes, a class whose construction is a script error.
 
 // Adds the 23 callbacks in launch order, ownBinding as the 21st.
 void addLaunchRegisterCallbacks(ScriptingCore* core, sc_register_sth ownBinding);

@@ -51,7 +51,7 @@ public:
     bool nativeThis(T*& out, CallSite where = CallSite::current()) {
         out = nullptr;
         if (args_.thisv().isObject()) {
-            if (js_proxy_t* proxy = jsb_get_js_proxy(&args_.thisv().toObject())) out = static_cast<T*>(proxy->ptr);
+            if (js_proxy_t* proxy = jsb_bindings(cx_).jsProxy(&args_.thisv().toObject())) out = static_cast<T*>(proxy->ptr);
         }
         if (out) return true;
         return fail("Invalid Native Object", where);

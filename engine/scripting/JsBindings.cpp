@@ -14,6 +14,11 @@
 
 namespace cocos2d {
 
+JsBindingRegistry& jsb_bindings(JSContext* cx) {
+    if (ScriptVm* vm = ScriptVm::from(cx)) return vm->bindings();
+    return ScriptingCore::getInstance()->bindings();
+}
+
 js_proxy_t* jsb_new_proxy(void* nativeObj, JS::HandleObject jsObj, const char* rootName) {
     ScriptingCore* core = ScriptingCore::getInstance();
     return core->bindings().newProxy(core->getGlobalContext(), nativeObj, jsObj, rootName);

@@ -1,6 +1,7 @@
 #pragma once
 // The binding helpers the engine's script bindings share: proxies, the type map, value
-// conversions and the error form. All run on the script thread against the current VM.
+// conversions and the error form. All run on the script thread, against the VM of the context
+// they are given, or the script core's VM for those given none.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +20,9 @@ js_proxy_t* jsb_get_native_proxy(void* nativeObj);
 js_proxy_t* jsb_get_js_proxy(JSObject* jsObj);
 void jsb_remove_proxy(js_proxy_t* proxy);
 
+// The proxies and type map of cx's VM (those of the script core's VM for a foreign context).
+JsBindingRegistry& jsb_bindings(JSContext* cx);
+
 // --- type map, keyed by the native class's run-time type name ---
 js_type_class_t* jsb_find_type(const std::string& typeName);
 
@@ -26,8 +30,7 @@ js_type_class_t* jsb_find_type(const std::string& typeName);
 template <class T>
 js_type_class_t* jsb_register_class(JSContext* cx, const JSClass* jsClass, JS::HandleObject proto,
                                     JS::HandleObject parentProto) {
-    return ScriptingCore::getInstance()->bindings().registerType(cx, typeid(T).name(), jsClass, proto,
-                                                                 parentProto);
+    return jsb_bindings(cx).registerType(cx, typeid(T).name(), jsClass, proto, parentProto);
 }
 
 // The entry of the object's run-time (most derived) class.
@@ -45,12 +48,13 @@ JSObject* jsb_create_object(JSContext* cx, const js_type_class_t* type);
 template <class T>
 js_proxy_t* js_get_or_create_proxy(JSContext* cx, T* native) {
     if (!native) return nullptr;
-    if (js_proxy_t* existing = jsb_get_native_proxy(native)) return existing;
-    js_type_class_t* type = js_get_type_from_native(native);
+    JsBindingRegistry& bindings = jsb_bindings(cx);
+    if (js_proxy_t* existing = bindings.nativeProxy(native)) return existing;
+    js_type_class_t* type = bindings.findType(typeid(*native).name());
     if (!type) return nullptr;
     JS::RootedObject obj(cx, jsb_create_object(cx, type));
     if (!obj) return nullptr;
-    return jsb_new_proxy(native, obj);
+    return bindings.newProxy(cx, native, obj);
 }
 
 // --- conversions ---

@@ -1,11 +1,10 @@
 #pragma once
 // Stands for the engine's script core (ScriptingCore) on SpiderMonkey 102: the register-callback
-// list, one context with one global object, running script files and texts, calling script
-// functions, and the restart of the VM. Leaves out the debugger, script bytecode caches and
-// modules.
+// list, one VM (context, global object and its state, see ScriptVm), running script files and
+// texts, calling script functions, and the restart of the VM. Leaves out the debugger, script
+// bytecode caches and modules.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include <jsapi.h>
 
 #include "engine/scripting/JsBindingRegistry.h"
+#include "engine/scripting/ScriptVm.h"
 
 namespace cocos2d {
 
@@ -35,12 +35,14 @@ public:
     // Creates the context and the global object, then runs the register callbacks in list
     // order. A second start without cleanup does nothing and answers true.
     bool start();
-    bool isRunning() const { return cx_ != nullptr; }
-    // Drops every script root, the proxies and type map, the global, the context and the
-    // register list. JS_Init stays in force for the process.
+    bool isRunning() const { return vm_ != nullptr; }
+    // Drops the VM with everything it holds (kept values go inert, pending promise jobs are
+    // dropped unrun) and the register list. JS_Init stays in force for the process.
     void cleanup();
     // The restart of the VM: cleanup, then the application launches again.
     void reset();
+
+    // Every entry into scripts below runs the promise jobs queued meanwhile before it returns.
 
     // Runs a script file found through FileUtils and read through its whole-file reader.
     // Compile and run errors go to the engine log with file and line; answers success.
@@ -55,35 +57,27 @@ public:
                                   JS::MutableHandleValue retVal);
     bool executeFunctionWithOwner(JS::HandleValue owner, const char* name, const JS::HandleValueArray& args);
 
-    JSContext* getGlobalContext() const { return cx_; }
-    JSObject* getGlobalObject() const;
+    JSContext* getGlobalContext() const { return vm_ ? vm_->context() : nullptr; }
+    JSObject* getGlobalObject() const { return vm_ ? vm_->global() : nullptr; }
+    // The running VM's state; null when not started.
+    ScriptVm* vm() const { return vm_.get(); }
 
     // Writes the pending script exception to the engine log with its file and line, and clears
     // it. Nothing happens when no exception is pending.
     void reportPendingException();
+    // Runs the promise jobs queued since the last entry (the per-frame update); nothing while
+    // a script is running.
+    void runPendingJobs();
 
-    // Proxies and type map of the current VM (emptied by cleanup).
-    JsBindingRegistry& bindings() { return bindings_; }
-
-    // Keeps a script value alive until it is released or the VM is cleaned up; the key finds
-    // it again. Native code holding script callbacks uses this rather than its own roots.
-    uint64_t keepValue(JS::HandleValue value);
-    // Answers false when the key is unknown (released, or the VM was restarted meanwhile).
-    bool keptValue(uint64_t key, JS::MutableHandleValue out) const;
-    void releaseValue(uint64_t key);
-    // Bumped by every cleanup so holders of keys can tell a new VM from the one they knew.
-    uint64_t generation() const { return generation_; }
+    // Proxies and type map of the current VM (empty while none runs).
+    JsBindingRegistry& bindings() { return vm_ ? vm_->bindings() : noBindings_; }
 
 private:
     ScriptingCore() = default;
 
     std::vector<sc_register_sth> registerCallbacks_;
-    JSContext* cx_ = nullptr;
-    std::unique_ptr<JS::PersistentRootedObject> global_;
-    JsBindingRegistry bindings_;
-    std::map<uint64_t, std::unique_ptr<JS::PersistentRootedValue>> kept_;
-    uint64_t nextKey_ = 1;
-    uint64_t generation_ = 0;
+    std::unique_ptr<ScriptVm> vm_;
+    JsBindingRegistry noBindings_;  // stays empty: nothing pairs without a VM
 };
 
 }  // namespace cocos2d

@@ -1,3 +1,6 @@
+#include <functional>
+#include <stdexcept>
+
 #include "engine/scripting/EngineBindings.h"
 #include "engine/scripting/ReflectionBridge.h"
 #include "tests/engine/EngineTestFixture.h"
@@ -128,6 +131,41 @@ TEST_F(BridgeTest, OtherReturnKindIsReportedAfterTheMethodRan) {
     EXPECT_TRUE(ran);
     EXPECT_NE(r.find("error: "), std::string::npos) << r;
     EXPECT_NE(r.find("CGRect"), std::string::npos) << r;
+}
+
+TEST_F(BridgeTest, ThrowingClassMethodGivesTheScriptItsErrorAndLogsIt) {
+    struct NotAStandardException {};
+    struct Row {
+        const char* name;
+        std::function<void()> thrower;
+        std::string expected;  // the script's error message
+    };
+    const std::string prefix = "js_reflection_callStaticMethod : class method failed";
+    const Row rows[] = {
+        {"runtime_error", [] { throw std::runtime_error("card service down"); }, prefix + ": card service down"},
+        {"out_of_range", [] { (void)std::vector<int>().at(3); }, ""},  // the library's own text
+        {"int", [] { throw 42; }, prefix},
+        {"own type", [] { throw NotAStandardException{}; }, prefix},
+    };
+    for (const Row& row : rows) {
+        foundation::Log::clearCapture();
+        bool ran = false;
+        ReflectionBridge::instance().registerClassMethod("answers", "fail:", [&](const std::vector<Value>&) {
+            ran = true;
+            row.thrower();
+            return Result::boolean(true);
+        });
+        std::string r = call("'answers', 'fail:', 'x'");
+        EXPECT_TRUE(ran) << row.name;
+        if (row.expected.empty())
+            EXPECT_EQ(r.rfind("error: " + prefix + ": ", 0), 0u) << row.name << ": " << r;
+        else
+            EXPECT_EQ(r, "error: " + row.expected) << row.name;
+        EXPECT_TRUE(logged("jsb: ERROR: File ")) << row.name;
+        EXPECT_TRUE(logged(r.substr(std::string("error: ").size()))) << row.name;
+    }
+    // The VM goes on after the failures.
+    EXPECT_EQ(call("'probe', 'take:and:and:', 'a'"), "null");
 }
 
 TEST_F(BridgeTest, NativeCallPadsAndUnregisterRemoves) {

@@ -1,0 +1,86 @@
+#pragma once
+// Everything that belongs to one script VM: its context and global, the bindings' proxies and
+// type map, the promise job queue, the script event listeners and the values kept for native
+// code. The context points back at it, so code holding a JSContext* finds its VM without the
+// script core; cleaning the VM up is dropping this object.
+
+#include <jsapi.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_set>
+
+#include "engine/EventListenerCustom.h"
+#include "engine/scripting/JsBindingRegistry.h"
+#include "engine/scripting/KeptValue.h"
+#include "engine/scripting/ScriptJobQueue.h"
+
+namespace cocos2d {
+
+class ScriptVm {
+public:
+    // A new context with its global object, entered for the VM's life; null (logged) on failure.
+    static std::unique_ptr<ScriptVm> create();
+    // The VM of a context made by create(); null for any other context.
+    static ScriptVm* from(JSContext* cx);
+    ~ScriptVm();
+    ScriptVm(const ScriptVm&) = delete;
+    ScriptVm& operator=(const ScriptVm&) = delete;
+
+    JSContext* context() const { return cx_; }
+    JSObject* global() const { return global_ ? global_->get() : nullptr; }
+    JsBindingRegistry& bindings() { return bindings_; }
+    ScriptJobQueue& jobs() { return *jobs_; }
+
+    // Marks a native entry into scripts. Pending promise jobs run when the outermost entry
+    // ends, never under a script that is still running.
+    class Entry {
+    public:
+        explicit Entry(JSContext* cx);
+        ~Entry();
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+
+    private:
+        ScriptVm* vm_;
+        std::weak_ptr<void> life_;  // expired when the VM went away during the entry
+    };
+    // Runs pending promise jobs unless scripts are running.
+    void runPendingJobs();
+
+    // Script listeners of custom events, by the id their script handle carries.
+    struct ScriptListener {
+        std::shared_ptr<EventListenerCustom> listener;
+        std::shared_ptr<KeptValue> function;
+    };
+    std::map<uint64_t, ScriptListener>& scriptListeners() { return scriptListeners_; }
+    uint64_t nextListenerId() { return nextListenerId_++; }
+    // The value of the custom event a script is dispatching while it is delivered (or null).
+    const KeptValue* scriptEventData() const { return scriptEventData_; }
+    const KeptValue* setScriptEventData(const KeptValue* data);
+
+    // Writes the pending exception to the engine log with file and line and clears it.
+    static void reportPendingException(JSContext* cx);
+
+private:
+    friend class KeptValue;
+    explicit ScriptVm(JSContext* cx);
+    void attach(KeptValue* value) { kept_.insert(value); }
+    void detach(KeptValue* value) { kept_.erase(value); }
+
+    JSContext* cx_;
+    std::shared_ptr<void> life_ = std::make_shared<int>(0);
+    JS::Realm* outerRealm_ = nullptr;
+    bool realmEntered_ = false;
+    std::unique_ptr<JS::PersistentRootedObject> global_;
+    std::unique_ptr<ScriptJobQueue> jobs_;
+    JsBindingRegistry bindings_;
+    std::map<uint64_t, ScriptListener> scriptListeners_;
+    uint64_t nextListenerId_ = 1;
+    const KeptValue* scriptEventData_ = nullptr;
+    std::unordered_set<KeptValue*> kept_;
+    unsigned entryDepth_ = 0;
+};
+
+}  // namespace cocos2d

@@ -1,0 +1,236 @@
+#include <js/CompilationAndEvaluation.h>
+#include <js/GCAPI.h>
+#include <js/Object.h>
+#include <js/SourceText.h>
+
+#include "engine/scripting/EngineBindings.h"
+#include "engine/scripting/JsBindings.h"
+#include "engine/scripting/KeptValue.h"
+#include "engine/scripting/ScriptVm.h"
+#include "tests/engine/EngineTestFixture.h"
+
+using namespace cocos2d;
+
+namespace {
+
+int g_finalized = 0;
+void countFinalized(JS::GCContext*, JSObject*) { ++g_finalized; }
+const JSClassOps kTrackedOps = {nullptr, nullptr,        nullptr, nullptr, nullptr,
+                                nullptr, countFinalized, nullptr, nullptr, nullptr};
+const JSClass kTrackedClass = {
+    "Tracked", JSCLASS_FOREGROUND_FINALIZE, &kTrackedOps, nullptr, nullptr, nullptr};
+
+class ScriptVmTest : public EngineTestFixture {
+protected:
+    ScriptingCore* core() { return ScriptingCore::getInstance(); }
+
+    // Runs text straight on the context, as native code calling the engine itself does: no
+    // entry of the core, so queued promise jobs stay pending.
+    void evaluateBare(const std::string& source) {
+        JSContext* cx = core()->getGlobalContext();
+        JS::CompileOptions options(cx);
+        JS::SourceText<mozilla::Utf8Unit> text;
+        JS::RootedValue ignored(cx);
+        ASSERT_TRUE(text.init(cx, source.data(), source.size(), JS::SourceOwnership::Borrowed));
+        ASSERT_TRUE(JS::Evaluate(cx, options, text, &ignored));
+    }
+
+    // String() of a global, read without entering scripts (nothing pending runs).
+    std::string global(const char* name) {
+        JSContext* cx = core()->getGlobalContext();
+        JS::RootedObject g(cx, core()->getGlobalObject());
+        JS::RootedValue v(cx);
+        if (!JS_GetProperty(cx, g, name, &v)) return "<error>";
+        return jsb_value_description(cx, v);
+    }
+};
+
+TEST_F(ScriptVmTest, TheContextFindsItsVm) {
+    JSContext* cx = startScripts();
+    ScriptVm* vm = ScriptVm::from(cx);
+    ASSERT_NE(vm, nullptr);
+    EXPECT_EQ(vm, core()->vm());
+    EXPECT_EQ(vm->context(), cx);
+    EXPECT_EQ(vm->global(), core()->getGlobalObject());
+    EXPECT_EQ(&vm->bindings(), &core()->bindings());
+}
+
+TEST_F(ScriptVmTest, KeptValueSurvivesCollectionsUntilReleased) {
+    JSContext* cx = startScripts();
+    g_finalized = 0;
+    KeptValue kept;
+    {
+        JS::RootedValue v(cx, JS::ObjectValue(*JS_NewObject(cx, &kTrackedClass)));
+        kept = KeptValue(cx, v);
+    }
+    JS_GC(cx);
+    EXPECT_EQ(g_finalized, 0);
+    {
+        JS::RootedValue out(cx);
+        ASSERT_TRUE(kept.get(&out));
+        ASSERT_TRUE(out.isObject());
+        EXPECT_EQ(JS::GetClass(&out.toObject()), &kTrackedClass);
+    }
+    EXPECT_EQ(kept.context(), cx);
+
+    // Moving hands the value over; the source is empty and releases nothing.
+    KeptValue moved(std::move(kept));
+    EXPECT_FALSE(kept.isAlive());
+    kept.reset();
+    JS_GC(cx);
+    EXPECT_EQ(g_finalized, 0);
+    ASSERT_TRUE(moved.isAlive());
+
+    moved.reset();
+    JS_GC(cx);
+    EXPECT_EQ(g_finalized, 1);
+    JS::RootedValue out(cx, JS::Int32Value(5));
+    EXPECT_FALSE(moved.get(&out));
+    EXPECT_EQ(out.toInt32(), 5);
+
+    // A dropped handle releases its value as well.
+    {
+        JS::RootedValue v(cx, JS::ObjectValue(*JS_NewObject(cx, &kTrackedClass)));
+        KeptValue scoped(cx, v);
+    }
+    JS_GC(cx);
+    EXPECT_EQ(g_finalized, 2);
+}
+
+TEST_F(ScriptVmTest, KeptValueOfAnEarlierVmIsInertAfterARestart) {
+    JSContext* cx = startScripts();
+    KeptValue kept;
+    KeptValue second;
+    {
+        JS::RootedValue v(cx);
+        ASSERT_TRUE(core()->evalString("({ n: 1 })", &v));
+        kept = KeptValue(cx, v);
+        second = KeptValue(cx, v);
+    }
+    core()->cleanup();
+    EXPECT_FALSE(kept.isAlive());
+    EXPECT_EQ(kept.context(), nullptr);
+
+    JSContext* cx2 = startScripts();
+    ASSERT_NE(cx2, nullptr);
+    JS::RootedValue out(cx2);
+    EXPECT_FALSE(kept.get(&out));
+    EXPECT_TRUE(out.isUndefined());
+    // Moving, releasing and dropping an inert handle touch neither VM.
+    KeptValue moved(std::move(second));
+    EXPECT_FALSE(moved.isAlive());
+    kept.reset();
+    // A handle made in the new VM works as usual.
+    JS::RootedValue fresh(cx2, JS::Int32Value(9));
+    KeptValue current(cx2, fresh);
+    ASSERT_TRUE(current.get(&out));
+    EXPECT_EQ(out.toInt32(), 9);
+    // A context that belongs to no VM keeps nothing.
+    EXPECT_FALSE(KeptValue(nullptr, fresh).isAlive());
+}
+
+TEST_F(ScriptVmTest, PromiseJobsRunBeforeTheEvaluationReturns) {
+    struct Row {
+        const char* script;
+        const char* expected;  // `seen` as the next evaluation reads it
+    };
+    const Row rows[] = {
+        {"Promise.resolve(1).then(x => { seen = x + 1; });", "2"},
+        {"Promise.resolve(1).then(x => x * 3).then(x => { seen = x; });", "3"},
+        {"(async function () { await null; seen = 'awaited'; })();", "awaited"},
+        {"(async function () { seen = await Promise.resolve('value'); })();", "value"},
+        {"new Promise(r => r('made')).then(v => { seen = v; });", "made"},
+    };
+    startScripts();
+    for (const Row& row : rows) {
+        ASSERT_TRUE(core()->evalString("var seen = 'not yet';")) << row.script;
+        ASSERT_TRUE(core()->evalString(row.script)) << row.script;
+        EXPECT_EQ(global("seen"), row.expected) << row.script;
+        EXPECT_EQ(eval("seen"), row.expected) << row.script;
+    }
+}
+
+TEST_F(ScriptVmTest, PromiseJobsRunAfterEveryEntryIntoScripts) {
+    startScripts({registerCoreClasses, registerCoreExtras});
+    ASSERT_TRUE(core()->evalString(
+        "var seen = [];"
+        "var owner = { go: function () { Promise.resolve('call').then(v => seen.push(v)); } };"
+        "cc.eventManager.addCustomListener('e', function () { Promise.resolve('event').then(v => "
+        "seen.push(v)); });"));
+
+    JSContext* cx = core()->getGlobalContext();
+    {
+        JS::RootedValue owner(cx);
+        ASSERT_TRUE(core()->evalString("owner", &owner));
+        ASSERT_TRUE(core()->executeFunctionWithOwner(owner, "go", JS::HandleValueArray::empty()));
+    }
+    EXPECT_EQ(global("seen"), "call");
+
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("e");
+    EXPECT_EQ(global("seen"), "call,event");
+
+    // Jobs queued outside the core's entries run with the next frame.
+    evaluateBare("Promise.resolve('frame').then(v => seen.push(v));");
+    EXPECT_EQ(global("seen"), "call,event");
+    Director::getInstance()->drawScene();
+    EXPECT_EQ(global("seen"), "call,event,frame");
+}
+
+TEST_F(ScriptVmTest, PromiseJobsWaitUntilTheOutermostScriptReturns) {
+    startScripts({registerCoreClasses, registerCoreExtras});
+    ASSERT_TRUE(core()->evalString(
+        "var order = [];"
+        "cc.eventManager.addCustomListener('e', function () { order.push('listener'); });"
+        "Promise.resolve().then(() => order.push('job'));"
+        "cc.eventManager.dispatchCustomEvent('e');"
+        "order.push('end');"));
+    EXPECT_EQ(global("order"), "listener,end,job");
+}
+
+TEST_F(ScriptVmTest, PendingJobsDieWithTheirVm) {
+    startScripts({registerCoreClasses, registerCoreExtras});
+    evaluateBare("Promise.resolve().then(() => cc.log('stale job ran'));");
+    EXPECT_EQ(ScriptVm::from(core()->getGlobalContext())->jobs().size(), 1u);
+    core()->cleanup();
+
+    startScripts({registerCoreClasses, registerCoreExtras});
+    EXPECT_TRUE(ScriptVm::from(core()->getGlobalContext())->jobs().empty());
+    ASSERT_TRUE(core()->evalString("Promise.resolve().then(() => cc.log('new job ran'));"));
+    Director::getInstance()->drawScene();
+    EXPECT_TRUE(logged("new job ran"));
+    EXPECT_FALSE(logged("stale job ran"));
+}
+
+TEST_F(ScriptVmTest, RejectionsNobodyHandlesAreReported) {
+    struct Row {
+        const char* script;
+        const char* logged;  // empty: nothing is reported
+    };
+    const Row rows[] = {
+        {"Promise.reject(new Error('nobody caught'));", "Error: nobody caught"},
+        {"Promise.resolve().then(() => { throw new Error('job broke'); });", "Error: job broke"},
+        {"(async function () { await null; throw new Error('async broke'); })();",
+         "Error: async broke"},
+        {"Promise.reject(7);", "7"},
+        {"Promise.reject(new Error('caught')).catch(e => { seen = e.message; });", ""},
+        {"var p = Promise.reject(new Error('late')); Promise.resolve().then(() => p.catch(() => "
+         "{}));",
+         ""},
+    };
+    startScripts();
+    for (const Row& row : rows) {
+        foundation::Log::clearCapture();
+        EXPECT_TRUE(core()->evalString(row.script)) << row.script;
+        if (*row.logged) {
+            EXPECT_TRUE(logged("JS: unhandled promise rejection")) << row.script;
+            EXPECT_TRUE(logged(row.logged)) << row.script;
+        } else {
+            EXPECT_FALSE(logged("unhandled promise rejection")) << row.script;
+        }
+        EXPECT_FALSE(JS_IsExceptionPending(core()->getGlobalContext())) << row.script;
+        EXPECT_EQ(eval("1 + 1"), "2") << row.script;
+    }
+    EXPECT_EQ(eval("seen"), "caught");
+}
+
+}  // namespace
