@@ -35,7 +35,7 @@ def main(path):
                 order.append(name)
             scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[run.get("time_unit", "ns")]
             medians[name] = run["real_time"] * scale
-            counters[name] = {k: v for k, v in run.items() if k.startswith("x_") or k.endswith("_ms")}
+            counters[name] = {k: v for k, v in run.items() if k.startswith("x_") or k.endswith(("_ms", "_us", "_percent"))}
     width = max((len(n) for n in order), default=10)
     for name in sorted(order, key=sort_key):
         t = medians.get(name)
