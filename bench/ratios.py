@@ -42,7 +42,7 @@ def main(path):
         if t is None:
             print(f"{name:<{width}}  {labels.get(name, '')}")
             continue
-        line = f"{name:<{width}}  {t / 1e3:12.3f} us"
+        line = f"{name:<{width}}  {t / 1e6:10.3f} ms" if t >= 1e7 else f"{name:<{width}}  {t / 1e3:10.3f} us"
         label = labels.get(name, "")
         if label.startswith("baseline="):
             base = label[len("baseline="):]
