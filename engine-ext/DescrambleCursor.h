@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine-ext/DescrambleKernels.h"
 #include "engine-ext/DescrambleKey.h"
 
 namespace engine_ext {
@@ -13,7 +14,9 @@ namespace engine_ext {
 class DescrambleCursor {
 public:
     // size: the length the step covers (the file's length), which fixes the word count.
-    DescrambleCursor(const DescrambleKey& key, size_t size);
+    // isa: the widest instructions to use (only lowered to check or time the narrower paths).
+    DescrambleCursor(const DescrambleKey& key, size_t size,
+                     DescrambleIsa isa = DescrambleIsa::Avx512Vbmi);
 
     // De-scrambles buffer[done() .. end) in place; ranges before the last one are cut to whole
     // words. buffer is the start of the whole buffer.
@@ -25,6 +28,7 @@ private:
     size_t size_;
     size_t words_;
     uint32_t state_;
+    DescrambleIsa isa_;
     size_t done_ = 0;
 };
 

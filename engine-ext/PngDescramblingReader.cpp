@@ -1,21 +1,17 @@
 #include "engine-ext/PngDescramblingReader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <optional>
+#include <cerrno>
 #include <vector>
 
-#include "engine-ext/DescrambleCursor.h"
+#include "engine-ext/ImageDescrambling.h"
 #include "engine/FileUtils.h"
 #include "platform/foundation/Log.h"
 
 namespace engine_ext {
-
-namespace {
-constexpr size_t kChunk = 64 * 1024;
-}
 
 PngDescramblingReader::PngDescramblingReader(const DescrambleKey& key)
     : key_(std::make_shared<const DescrambleKey>(key)) {}
@@ -31,40 +27,31 @@ cocos2d::Data PngDescramblingReader::read(const std::string& filename, bool text
     const std::string path = cocos2d::FileUtils::getInstance()->fullPathForFilename(filename);
     if (path.empty()) return {};
 
-    FILE* file = std::fopen(path.c_str(), textMode ? "rt" : "rb");
-    if (file == nullptr) return {};
-    // A directory opens too, and its end offset can be huge: only regular files are read.
+    // One open, one size query and, for a regular file, one read of the whole file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    // A directory opens too: only regular files are read.
     struct stat info;
-    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode) ||
-        std::fseek(file, 0, SEEK_END) != 0) {
-        std::fclose(file);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+        ::close(fd);
         return {};
     }
-    const long length = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    if (length <= 0) {
-        std::fclose(file);
-        return {};
-    }
-    const size_t size = static_cast<size_t>(length);
+    const size_t size = static_cast<size_t>(info.st_size);
 
     // Text mode keeps a zero byte after the content, as the engine's reader does.
     std::vector<unsigned char> buffer(textMode ? size + 1 : size);
-    // Qualifying files are de-scrambled part by part as they come in, while still in the cache.
-    std::optional<DescrambleCursor> cursor;
-    if (qualifies(filename)) cursor.emplace(*key_, size);
     size_t count = 0;
     while (count < size) {
-        const size_t n = std::fread(buffer.data() + count, 1, std::min(kChunk, size - count), file);
-        if (n == 0) break;
-        count += n;
-        if (cursor) cursor->apply(buffer.data(), count);
+        const ssize_t n = ::read(fd, buffer.data() + count, size - count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        count += static_cast<size_t>(n);
     }
-    std::fclose(file);
+    ::close(fd);
     if (count == 0) return {};
 
     // The step covers the file's length even after a short read; only count bytes are answered.
-    if (cursor) cursor->apply(buffer.data(), size);
+    if (qualifies(filename)) descrambleImageBytes(buffer.data(), size, *key_);
     buffer.resize(count);
 
     cocos2d::Data data;

@@ -22,9 +22,30 @@ GLContextAttrs GLView::getGLContextAttrs() {
 
 void GLView::setFrameSize(float width, float height) {
     frameSize_ = Size(std::max(width, 0.0f), std::max(height, 0.0f));
-    frameBuffer_.assign(static_cast<size_t>(frameSize_.width) * static_cast<size_t>(frameSize_.height), 0xff000000u);
+    std::vector<uint32_t>().swap(frameBuffer_);
+    frameBufferStale_ = true;
 }
 
-void GLView::clear(uint32_t argb) { std::fill(frameBuffer_.begin(), frameBuffer_.end(), argb); }
+void GLView::makeFrameBuffer() const {
+    if (!frameBufferStale_) return;
+    frameBuffer_.assign(static_cast<size_t>(frameSize_.width) * static_cast<size_t>(frameSize_.height),
+                        0xff000000u);
+    frameBufferStale_ = false;
+}
+
+const std::vector<uint32_t>& GLView::frameBuffer() const {
+    makeFrameBuffer();
+    return frameBuffer_;
+}
+
+std::vector<uint32_t>& GLView::frameBuffer() {
+    makeFrameBuffer();
+    return frameBuffer_;
+}
+
+void GLView::clear(uint32_t argb) {
+    makeFrameBuffer();
+    std::fill(frameBuffer_.begin(), frameBuffer_.end(), argb);
+}
 
 }  // namespace cocos2d

@@ -34,10 +34,14 @@ public:
     virtual void setFrameSize(float width, float height);
     float getFrameZoomFactor() const { return zoomFactor_; }
 
-    // ARGB pixels, row by row, frame width times frame height; what a frame drew.
-    const std::vector<uint32_t>& frameBuffer() const { return frameBuffer_; }
-    std::vector<uint32_t>& frameBuffer() { return frameBuffer_; }
+    // ARGB pixels, row by row, frame width times frame height; what a frame drew, opaque black
+    // before the first. Made on first use: launch sets the size, only drawing and screenshots
+    // need the pixels.
+    const std::vector<uint32_t>& frameBuffer() const;
+    std::vector<uint32_t>& frameBuffer();
     void clear(uint32_t argb);
+    // Whether the pixels have been made for the current frame size.
+    bool hasFrameBuffer() const { return !frameBufferStale_; }
 
     virtual bool isOpenGLReady() { return true; }
     // Called after each drawn frame; the platform view presents the buffer.
@@ -49,8 +53,13 @@ protected:
     std::string viewName_;
     Size frameSize_;
     float zoomFactor_ = 1.0f;
-    std::vector<uint32_t> frameBuffer_;
     uint64_t framesPresented_ = 0;
+
+private:
+    void makeFrameBuffer() const;
+
+    mutable std::vector<uint32_t> frameBuffer_;
+    mutable bool frameBufferStale_ = false;
 };
 
 }  // namespace cocos2d

@@ -1,5 +1,7 @@
 // Process start to the entry script done: the vellimor executable launched headless with the
-// demo bundle and --exit-after-launch, against starting and reaping a trivial process.
+// demo bundle and --exit-after-launch, on first launch (fresh home, no cache) and warm, against
+// a bare SpiderMonkey embedding (with and without the same self-hosted code cache) and a
+// program that does nothing but is linked like vellimor.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -33,27 +35,67 @@ int spawnAndWait(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void BM_TrivialProcess(benchmark::State& state) {
-    for (auto _ : state) {
-        if (spawnAndWait({"/bin/true"}) != 0) state.SkipWithError("/bin/true failed");
-    }
-}
-BENCHMARK(BM_TrivialProcess)->Unit(benchmark::kMillisecond);
+const std::string kBin = VELLIMOR_BINARY_DIR;
 
-void BM_VellimorStartToEntryScriptDone(benchmark::State& state) {
-    std::string exe = std::string(VELLIMOR_BINARY_DIR) + "/app/vellimor";
-    std::string bundle = std::string(VELLIMOR_BINARY_DIR) + "/app/Vellimor.bundle";
-    std::string home =
-        std::filesystem::temp_directory_path() / ("vellimor-bench-" + std::to_string(::getpid()));
-    for (auto _ : state) {
-        if (spawnAndWait({exe, "--bundle", bundle, "--home", home, "--exit-after-launch"}) != 0) {
-            state.SkipWithError("vellimor failed to launch");
-            break;
-        }
-    }
-    std::filesystem::remove_all(home);
+std::string scratch(const std::string& name) {
+    return (std::filesystem::temp_directory_path() /
+            ("vellimor-launch-" + std::to_string(::getpid()) + "-" + name))
+        .string();
 }
-BENCHMARK(BM_VellimorStartToEntryScriptDone)->Unit(benchmark::kMillisecond);
+
+void launch(benchmark::State& state, const std::vector<std::string>& args) {
+    if (spawnAndWait(args) != 0) state.SkipWithError((args[0] + " failed").c_str());
+}
+
+void BM_TrivialLinkedLikeVellimor(benchmark::State& state) {
+    for (auto _ : state) launch(state, {kBin + "/bench/app/trivial_linked"});
+}
+
+void BM_BareEmbeddingNoCache(benchmark::State& state) {
+    for (auto _ : state) launch(state, {kBin + "/bench/app/bare_js_embedding"});
+}
+
+void BM_BareEmbeddingWithCache(benchmark::State& state) {
+    const std::string cache = scratch("bare-cache.bin");
+    std::vector<std::string> args = {kBin + "/bench/app/bare_js_embedding", "--cache", cache};
+    launch(state, args);  // makes the cache
+    for (auto _ : state) launch(state, args);
+    std::filesystem::remove(cache);
+}
+
+std::vector<std::string> vellimor(const std::string& home) {
+    return {kBin + "/app/vellimor", "--bundle", kBin + "/app/Vellimor.bundle", "--home", home,
+            "--exit-after-launch"};
+}
+
+void BM_VellimorFirstLaunch(benchmark::State& state) {
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string home = scratch("first-" + std::to_string(n++));
+        std::filesystem::remove_all(home);
+        state.ResumeTiming();
+        launch(state, vellimor(home));
+        state.PauseTiming();
+        std::filesystem::remove_all(home);
+        state.ResumeTiming();
+    }
+    state.SetLabel("baseline=BM_VellimorWarmLaunch");
+}
+
+void BM_VellimorWarmLaunch(benchmark::State& state) {
+    const std::string home = scratch("warm");
+    launch(state, vellimor(home));  // the first launch leaves what later ones find
+    for (auto _ : state) launch(state, vellimor(home));
+    std::filesystem::remove_all(home);
+    state.SetLabel("baseline=BM_BareEmbeddingWithCache");
+}
+
+BENCHMARK(BM_TrivialLinkedLikeVellimor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareEmbeddingNoCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareEmbeddingWithCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VellimorFirstLaunch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VellimorWarmLaunch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

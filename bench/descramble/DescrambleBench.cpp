@@ -1,7 +1,13 @@
-// De-scrambling throughput against memcpy over the same 1 MiB buffer, and a scrambled .png read
-// through the engine against the same bytes read as a non-png file.
+// De-scrambling against memcpy over the same footprint, at the sizes games ship (most images are
+// under 256 KiB, where the word pass runs), on each instruction set the step has; and the
+// engine's whole-file reader against one plain whole-file read of the same file.
+//
+// Each case names its baseline in its label; bench/ratios.py turns medians into ratios.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "engine-ext/DescrambleCursor.h"
+#include "engine-ext/DescrambleKernels.h"
 #include "engine-ext/DescrambleKey.h"
-#include "engine-ext/ImageDescrambling.h"
 #include "engine-ext/PngDescramblingReader.h"
 #include "engine/FileUtils.h"
 #include "platform/foundation/Log.h"
@@ -19,7 +26,10 @@
 
 namespace {
 
-constexpr size_t kSize = 1 << 20;
+using engine_ext::DescrambleIsa;
+
+// 255 KiB and 300,000 bytes sit on either side of the 16-bit word count's wrap.
+const std::vector<int64_t> kSizes = {4 << 10, 64 << 10, 255 << 10, 300000, 1 << 20, 16 << 20};
 
 const engine_ext::DescrambleKey& key() {
     static engine_ext::DescrambleKey k = [] {
@@ -35,50 +45,97 @@ const engine_ext::DescrambleKey& key() {
     return k;
 }
 
-std::vector<unsigned char> randomBuffer() {
-    std::vector<unsigned char> bytes(kSize);
+std::vector<unsigned char> randomBuffer(size_t size) {
+    std::vector<unsigned char> bytes(size);
     std::mt19937 gen(42);
     for (auto& b : bytes) b = static_cast<unsigned char>(gen());
     return bytes;
 }
 
-void BM_Memcpy1MiB(benchmark::State& state) {
-    auto source = randomBuffer();
-    std::vector<unsigned char> target(kSize);
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), kSize);
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSize);
-}
-BENCHMARK(BM_Memcpy1MiB);
+std::string sizeName(int64_t size) { return std::to_string(size); }
 
-void BM_Descramble1MiB(benchmark::State& state) {
-    auto buffer = randomBuffer();
+// The in-place step touches one buffer of size bytes; so does copying its first half over its
+// second half.
+void BM_MemcpySameFootprint(benchmark::State& state) {
+    const size_t size = static_cast<size_t>(state.range(0));
+    auto buffer = randomBuffer(size);
     for (auto _ : state) {
-        engine_ext::descrambleImageBytes(buffer.data(), kSize, key());
+        std::memcpy(buffer.data() + size / 2, buffer.data(), size / 2);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSize);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_Descramble1MiB);
 
-// Both files hold the same 1 MiB; only the name decides whether the step runs.
+// Times one in-place step over a random buffer of range(0) bytes.
+template <typename Step>
+void inPlace(benchmark::State& state, DescrambleIsa isa, const std::string& baseline, Step step) {
+    if (isa > engine_ext::bestDescrambleIsa()) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    const size_t size = static_cast<size_t>(state.range(0));
+    auto buffer = randomBuffer(size);
+    for (auto _ : state) {
+        step(buffer.data(), size);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+    if (!baseline.empty()) state.SetLabel("baseline=" + baseline + "/" + sizeName(state.range(0)));
+}
+
+void descramble(benchmark::State& state, DescrambleIsa isa) {
+    inPlace(state, isa, "BM_MemcpySameFootprint", [isa](unsigned char* p, size_t size) {
+        engine_ext::DescrambleCursor(key(), size, isa).apply(p, size);
+    });
+}
+
+void BM_Descramble(benchmark::State& state) { descramble(state, DescrambleIsa::Avx512Vbmi); }
+void BM_DescrambleNoVbmi(benchmark::State& state) { descramble(state, DescrambleIsa::Avx2); }
+void BM_DescramblePortable(benchmark::State& state) { descramble(state, DescrambleIsa::Portable); }
+
+// The byte pass alone, against the portable table loop.
+void table(benchmark::State& state, DescrambleIsa isa) {
+    inPlace(state, isa, isa == DescrambleIsa::Portable ? "" : "BM_TablePassPortable",
+            [isa](unsigned char* p, size_t size) { engine_ext::kernels::table(p, size, key(), isa); });
+}
+
+void BM_TablePassPortable(benchmark::State& state) { table(state, DescrambleIsa::Portable); }
+void BM_TablePassAvx2(benchmark::State& state) { table(state, DescrambleIsa::Avx2); }
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (int64_t size : kSizes) b->Arg(size);
+}
+
+BENCHMARK(BM_MemcpySameFootprint)->Apply(sizes);
+BENCHMARK(BM_Descramble)->Apply(sizes);
+BENCHMARK(BM_DescrambleNoVbmi)->Apply(sizes);
+BENCHMARK(BM_DescramblePortable)->Apply(sizes);
+BENCHMARK(BM_TablePassPortable)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_TablePassAvx2)->Arg(64 << 10)->Arg(1 << 20);
+
+// The same bytes stored as image.png and image.bin for each size.
 struct Files {
     std::string dir;
     Files() {
         foundation::Log::setEcho(false);
-        dir = (std::filesystem::temp_directory_path() / "vellimor-descramble-bench").string();
+        dir = (std::filesystem::temp_directory_path() /
+               ("vellimor-descramble-bench-" + std::to_string(::getpid())))
+                  .string();
         std::filesystem::create_directories(dir);
-        auto bytes = randomBuffer();
-        std::string content(bytes.begin(), bytes.end());
-        foundation::Sandbox::writeFileAtomically(dir + "/image.png", content, 0644);
-        foundation::Sandbox::writeFileAtomically(dir + "/image.bin", content, 0644);
+        for (int64_t size : kSizes) {
+            auto bytes = randomBuffer(static_cast<size_t>(size));
+            std::string content(bytes.begin(), bytes.end());
+            foundation::Sandbox::writeFileAtomically(path(size, "png"), content, 0644);
+            foundation::Sandbox::writeFileAtomically(path(size, "bin"), content, 0644);
+        }
         engine_ext::PngDescramblingReader::install(key());
     }
     ~Files() { std::filesystem::remove_all(dir); }
+    std::string path(int64_t size, const char* suffix) const {
+        return dir + "/image" + std::to_string(size) + "." + suffix;
+    }
 };
 
 Files& files() {
@@ -86,20 +143,46 @@ Files& files() {
     return f;
 }
 
-void readFile(benchmark::State& state, const char* name) {
-    const std::string path = files().dir + "/" + name;
+// One plain whole-file read: open, size, one allocation, one read.
+void BM_PlainWholeFileRead(benchmark::State& state) {
+    const std::string path = files().path(state.range(0), "bin");
     for (auto _ : state) {
-        cocos2d::Data data = cocos2d::FileUtils::getInstance()->getDataFromFile(path);
-        benchmark::DoNotOptimize(data.getBytes());
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info;
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            state.SkipWithError("cannot open");
+            break;
+        }
+        std::vector<unsigned char> bytes(static_cast<size_t>(info.st_size));
+        ssize_t n = ::read(fd, bytes.data(), bytes.size());
+        ::close(fd);
+        if (n != info.st_size) state.SkipWithError("short read");
+        benchmark::DoNotOptimize(bytes.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSize);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
-void BM_ReadPlainNonPng1MiB(benchmark::State& state) { readFile(state, "image.bin"); }
-BENCHMARK(BM_ReadPlainNonPng1MiB);
+void readThroughEngine(benchmark::State& state, const char* suffix, const std::string& baseline) {
+    const std::string path = files().path(state.range(0), suffix);
+    for (auto _ : state) {
+        cocos2d::Data data = cocos2d::FileUtils::getInstance()->getDataFromFile(path);
+        if (data.getSize() != static_cast<size_t>(state.range(0))) state.SkipWithError("bad read");
+        benchmark::DoNotOptimize(data.getBytes());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+    state.SetLabel("baseline=" + baseline + "/" + sizeName(state.range(0)));
+}
 
-void BM_ReadScrambledPng1MiB(benchmark::State& state) { readFile(state, "image.png"); }
-BENCHMARK(BM_ReadScrambledPng1MiB);
+void BM_ReaderNonPng(benchmark::State& state) {
+    readThroughEngine(state, "bin", "BM_PlainWholeFileRead");
+}
+void BM_ReaderScrambledPng(benchmark::State& state) {
+    readThroughEngine(state, "png", "BM_ReaderNonPng");
+}
+
+BENCHMARK(BM_PlainWholeFileRead)->Apply(sizes);
+BENCHMARK(BM_ReaderNonPng)->Apply(sizes);
+BENCHMARK(BM_ReaderScrambledPng)->Apply(sizes);
 
 }  // namespace
 

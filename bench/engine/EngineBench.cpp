@@ -1,9 +1,13 @@
 // Engine costs against baselines measured in the same run:
-//  - a bridge round trip with one string argument vs a plain native function with that argument
+//  - bridge calls with 0, 1 and 4 string arguments against native functions that read the same
+//    strings without allocating, calling one method or alternating between methods and classes
 //  - script core start with the 23 modules and the boot script
 //  - CPU used by an idle main loop at 60 frames a second (real clock, getrusage)
+//
+// Each bridge case names its native baseline in its label; bench/ratios.py gives the ratios.
 
 #include <benchmark/benchmark.h>
+#include <js/String.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -24,35 +28,57 @@ namespace {
 
 size_t g_sink = 0;
 
-bool js_plainNative(JSContext* cx, unsigned argc, JS::Value* vp) {
+// Reads each string argument in place: the engine's own characters, no copy, no allocation.
+bool js_native(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    std::string s;
-    if (!jsval_to_std_string(cx, args.get(0), &s)) return false;
-    g_sink += s.size();
+    for (unsigned i = 0; i < argc; ++i) {
+        if (!args[i].isString()) continue;
+        JSLinearString* linear = JS::StringToLinearString(cx, args[i].toString());
+        if (!linear) return false;
+        if (JS::LinearStringHasLatin1Chars(linear)) {
+            JS::AutoCheckCannotGC nogc;
+            const JS::Latin1Char* chars = JS::GetLatin1LinearStringChars(nogc, linear);
+            const size_t length = JS::GetLinearStringLength(linear);
+            for (size_t k = 0; k < length; ++k) g_sink += chars[k];
+        }
+    }
     args.rval().setNull();
     return true;
 }
 
-void registerPlain(JSContext* cx, JS::HandleObject global) {
-    JS_DefineFunction(cx, global, "plainNative", js_plainNative, 1, 0);
+void registerNative(JSContext* cx, JS::HandleObject global) {
+    for (const char* name : {"nativeA", "nativeB", "nativeC", "nativeD"}) {
+        JS_DefineFunction(cx, global, name, js_native, 0, 0);
+    }
 }
 
 void startCore() {
     foundation::Log::setEcho(false);
     FileUtils::getInstance()->setSearchPaths({std::string(VELLIMOR_SOURCE_DIR) + "/Resources"});
     ScriptingCore* sc = ScriptingCore::getInstance();
-    addLaunchRegisterCallbacks(sc, registerPlain);
+    addLaunchRegisterCallbacks(sc, registerNative);
     sc->start();
     sc->runScript("script/jsb_boot.js");
 }
 
-// Answers the wall time per call of the loop body, in nanoseconds.
-double runLoopScript(benchmark::State& state, const std::string& body) {
+ReflectionBridge::Result take(const std::vector<foundation::Value>& args) {
+    for (const auto& a : args) {
+        for (char c : a.string()) g_sink += static_cast<unsigned char>(c);
+    }
+    return ReflectionBridge::Result::nothing();
+}
+
+// Two classes with the selectors for 0, 1 and 4 arguments each, under two names per class.
+const char* const kClasses[] = {"benchA", "benchB"};
+const char* const kSelectors[] = {"take", "give", "take:", "give:", "take:and:and:and:",
+                                  "give:and:and:and:"};
+
+// Runs `loop(n)` with the body below, n calls per timed iteration.
+void runLoopScript(benchmark::State& state, const std::string& body, const std::string& baseline) {
     startCore();
-    ReflectionBridge::instance().registerClassMethod("bench", "take:", [](const std::vector<foundation::Value>& a) {
-        g_sink += a[0].string().size();
-        return ReflectionBridge::Result::nothing();
-    });
+    for (const char* c : kClasses) {
+        for (const char* m : kSelectors) ReflectionBridge::instance().registerClassMethod(c, m, take);
+    }
     ScriptingCore* sc = ScriptingCore::getInstance();
     sc->evalString("function loop(n) { for (var i = 0; i < n; i++) { " + body + " } }");
     JSContext* cx = sc->getGlobalContext();
@@ -60,25 +86,72 @@ double runLoopScript(benchmark::State& state, const std::string& body) {
     constexpr int kBatch = 1000;
     JS::RootedValueArray<1> args(cx);
     args[0].setInt32(kBatch);
-    auto start = std::chrono::steady_clock::now();
     for (auto _ : state) sc->executeFunctionWithOwner(global, "loop", args);
-    std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
     state.SetItemsProcessed(state.iterations() * kBatch);
+    if (!baseline.empty()) state.SetLabel("baseline=" + baseline);
     ScriptingCore::destroyInstance();
-    ReflectionBridge::instance().unregisterClass("bench");
-    double calls = static_cast<double>(state.iterations() * kBatch);
-    return calls > 0 ? elapsed.count() / calls : 0;
+    for (const char* c : kClasses) ReflectionBridge::instance().unregisterClass(c);
 }
 
-// The latest plain call, the baseline the bridge round trip reports its ratio against.
-double g_plainNsPerCall = 0;
-
-void BM_PlainNativeCall(benchmark::State& state) {
-    g_plainNsPerCall = runLoopScript(state, "plainNative('hello');");
+// Four call sites taken in turn, each with its own function or class and method, so neither the
+// script engine's call caches nor the bridge's last-lookup cache see one target only.
+std::string alternating(const std::string (&calls)[4]) {
+    std::string body = "switch (i & 3) {";
+    for (int k = 0; k < 4; ++k) {
+        body += " case " + std::to_string(k) + ": " + calls[k] + " break;";
+    }
+    return body + " }";
 }
-void BM_BridgeRoundTrip(benchmark::State& state) {
-    double ns = runLoopScript(state, "jsb.reflection.callStaticMethod('bench', 'take:', 'hello');");
-    if (g_plainNsPerCall > 0) state.counters["x_plain"] = ns / g_plainNsPerCall;
+
+std::string bridgeCall(const char* cls, const char* selector, const char* args) {
+    return std::string("jsb.reflection.callStaticMethod('") + cls + "', '" + selector + "'" + args +
+           ");";
+}
+
+// Each pair: the same arguments, one call site or four in turn.
+struct Case {
+    std::string name;
+    std::string native;
+    std::string bridge;
+};
+
+std::vector<Case> callCases() {
+    struct Arity {
+        const char* name;
+        const char* args;  // as the script passes them, after the names
+        const char* take;
+        const char* give;
+    } arities[] = {{"0args", "", "take", "give"},
+                   {"1arg", ", 'hello'", "take:", "give:"},
+                   {"4args", ", 'hello', 'world', 'one', 'two'", "take:and:and:and:",
+                    "give:and:and:and:"}};
+    std::vector<Case> cases;
+    for (const Arity& a : arities) {
+        const std::string nativeArgs = a.args[0] ? std::string(a.args + 2) : "";
+        auto native = [&](const char* fn) { return std::string(fn) + "(" + nativeArgs + ");"; };
+        cases.push_back({a.name, native("nativeA"), bridgeCall("benchA", a.take, a.args)});
+        const std::string natives[] = {native("nativeA"), native("nativeB"), native("nativeC"),
+                                       native("nativeD")};
+        const std::string bridges[] = {
+            bridgeCall("benchA", a.take, a.args), bridgeCall("benchB", a.take, a.args),
+            bridgeCall("benchA", a.give, a.args), bridgeCall("benchB", a.give, a.args)};
+        cases.push_back(
+            {std::string(a.name) + "_alternating", alternating(natives), alternating(bridges)});
+    }
+    return cases;
+}
+
+void registerCallCases() {
+    for (const Case& c : callCases()) {
+        const std::string native = std::string("BM_NativeCall/") + c.name;
+        benchmark::RegisterBenchmark(native.c_str(), [c](benchmark::State& state) {
+            runLoopScript(state, c.native, "");
+        });
+        benchmark::RegisterBenchmark((std::string("BM_BridgeCall/") + c.name).c_str(),
+                                     [c, native](benchmark::State& state) {
+                                         runLoopScript(state, c.bridge, native);
+                                     });
+    }
 }
 
 void BM_ScriptCoreStart(benchmark::State& state) {
@@ -120,9 +193,14 @@ void BM_IdleMainLoopAt60fps(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlainNativeCall);
-BENCHMARK(BM_BridgeRoundTrip);
 BENCHMARK(BM_ScriptCoreStart)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_IdleMainLoopAt60fps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    registerCallCases();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

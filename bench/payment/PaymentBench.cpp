@@ -1,11 +1,16 @@
 // One order round trip through the core (payWithParam to payAction, web channel) against a
-// raw libcurl POST of the same body to the same local peer, in the same run.
+// raw libcurl POST of the same body, headers and options to the same local peer. The paired case
+// runs them in turn (A B A B) and reports both medians and their ratio.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "payment/PayParams.h"
 #include "payment/ThirdPartPayMgr.h"
@@ -43,45 +48,112 @@ size_t collect(char* data, size_t size, size_t count, void* out) {
     return size * count;
 }
 
+size_t ignoreHeader(char*, size_t size, size_t count, void*) { return size * count; }
+
+// The core's order: the web channel's bag, sent and handed to the channel.
+struct CoreOrder {
+    std::shared_ptr<ThirdPartPayMgr> core = ThirdPartPayMgr::getInstance();
+    // No navigation controller in the bag: the web channel sets its address and stops there.
+    PayBag bag = makePayBag();
+    CoreOrder() {
+        (*bag)[kPARAM_PRICE] = foundation::Value("6");
+        (*bag)[kPARAM_USERID] = foundation::Value("u1");
+        (*bag)[kPARAM_ORDER_PARAM] = foundation::Value("");
+    }
+    ~CoreOrder() { ThirdPartPayMgr::freeInstance(); }
+    bool run() {
+        core->payWithParam(bag, kPAYTYPE_YIBAO);
+        foundation::Log::clearCapture();
+        return core->paramPay() != nullptr;
+    }
+};
+
+// The same POST as the core's transfer: its headers (form type, no cache, no "Expect"), one
+// handle per request, protocol list, no signals, no redirects, 10 s time-out, error buffer and
+// header callback.
+bool rawPost(const std::string& url) {
+    CURL* curl = curl_easy_init();
+    if (!curl) return false;
+    std::string reply;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    curl_slist* headers = nullptr;
+    for (const char* h : {"Content-Type: application/x-www-form-urlencoded",
+                          "Cache-Control: no-cache", "Pragma: no-cache", "Expect:"}) {
+        headers = curl_slist_append(headers, h);
+    }
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ignoreHeader);
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(std::strlen(kBody)));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, kBody);
+    const bool ok = curl_easy_perform(curl) == CURLE_OK && !reply.empty();
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return ok;
+}
+
+std::string orderUrl() {
+    return environment().peer.prefix() + testsupport::PaymentServerPeer::kOrderPath;
+}
+
 void BM_CorePayWithParamToPayAction(benchmark::State& state) {
     auto& env = environment();
-    auto core = ThirdPartPayMgr::getInstance();
-    // No navigation controller in the bag: the web channel sets its address and stops there.
-    auto bag = makePayBag();
-    (*bag)[kPARAM_PRICE] = foundation::Value("6");
-    (*bag)[kPARAM_USERID] = foundation::Value("u1");
-    (*bag)[kPARAM_ORDER_PARAM] = foundation::Value("");
+    CoreOrder order;
     for (auto _ : state) {
-        core->payWithParam(bag, kPAYTYPE_YIBAO);
-        if (!core->paramPay()) state.SkipWithError("order refused");
-        foundation::Log::clearCapture();
+        if (!order.run()) state.SkipWithError("order refused");
     }
     env.peer.clearRequests();
-    ThirdPartPayMgr::freeInstance();
+    state.SetLabel("baseline=BM_RawCurlPost/real_time");
 }
 BENCHMARK(BM_CorePayWithParamToPayAction)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_RawCurlPost(benchmark::State& state) {
     auto& env = environment();
-    const std::string url = env.peer.prefix() + testsupport::PaymentServerPeer::kOrderPath;
+    const std::string url = orderUrl();
     for (auto _ : state) {
-        CURL* curl = curl_easy_init();
-        std::string reply;
-        curl_slist* headers =
-            curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, kBody);
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-        if (curl_easy_perform(curl) != CURLE_OK || reply.empty()) state.SkipWithError("no reply");
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(curl);
+        if (!rawPost(url)) state.SkipWithError("no reply");
     }
     env.peer.clearRequests();
 }
 BENCHMARK(BM_RawCurlPost)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// A B A B: each iteration times one core order and one raw POST, so both see the same load.
+void BM_CoreAndRawPostInTurn(benchmark::State& state) {
+    auto& env = environment();
+    CoreOrder order;
+    const std::string url = orderUrl();
+    std::vector<double> core, raw;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        if (!order.run()) state.SkipWithError("order refused");
+        auto t1 = Clock::now();
+        if (!rawPost(url)) state.SkipWithError("no reply");
+        auto t2 = Clock::now();
+        core.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        raw.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    env.peer.clearRequests();
+    const double coreMedian = median(core), rawMedian = median(raw);
+    state.counters["core_median_us"] = coreMedian;
+    state.counters["raw_median_us"] = rawMedian;
+    state.counters["x_core_over_raw"] = rawMedian > 0 ? coreMedian / rawMedian : 0;
+}
+BENCHMARK(BM_CoreAndRawPostInTurn)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

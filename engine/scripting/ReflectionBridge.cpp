@@ -1,14 +1,16 @@
 #include "engine/scripting/ReflectionBridge.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 
 namespace cocos2d {
 
 namespace {
 
-// The last method a thread looked up. Scripts call the same few methods over and over, so this
-// spares the lock and the two name lookups. It holds the method weakly: unregistering still
-// releases it at once.
+// The methods a thread looked up last, one per slot chosen by the names' hash. Scripts call the
+// same few methods over and over, often in turn, so this spares the lock and the two name lookups.
+// It holds methods weakly: unregistering still releases them at once.
 struct LastLookup {
     const ReflectionBridge* bridge = nullptr;
     uint64_t generation = 0;
@@ -17,7 +19,14 @@ struct LastLookup {
     std::weak_ptr<const ReflectionBridge::Method> method;
 };
 
-thread_local LastLookup t_last;
+constexpr size_t kLookupSlots = 32;
+thread_local std::array<LastLookup, kLookupSlots> t_lookups;
+
+LastLookup& lookupSlot(std::string_view className, std::string_view selector) {
+    const size_t h = std::hash<std::string_view>{}(className) * 31 +
+                     std::hash<std::string_view>{}(selector);
+    return t_lookups[h % kLookupSlots];
+}
 
 }  // namespace
 
@@ -63,7 +72,7 @@ size_t ReflectionBridge::parameterCount(std::string_view selector) {
 
 std::shared_ptr<const ReflectionBridge::Method> ReflectionBridge::find(
     std::string_view className, std::string_view selector) const {
-    LastLookup& last = t_last;
+    LastLookup& last = lookupSlot(className, selector);
     if (last.bridge == this && last.generation == generation_.load(std::memory_order_acquire) &&
         last.selector == selector && last.className == className) {
         if (auto method = last.method.lock()) return method;

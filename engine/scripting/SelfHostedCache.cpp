@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "engine/Console.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Sandbox.h"
 
 namespace cocos2d {
@@ -29,6 +30,11 @@ Buffer g_memory;
 // buffer once handed out stays alive for the process (one copy in practice).
 std::vector<Buffer> g_handedOut;
 std::optional<std::string> g_filePath;
+std::optional<std::string> g_shippedPath;
+// The shipped copy was refused by this engine: not read again in this process.
+bool g_shippedRefused = false;
+// Where the copy in memory came from.
+bool g_memoryIsShipped = false;
 
 uint64_t fnv1a(const uint8_t* data, size_t size) {
     uint64_t h = 1469598103934665603ull;
@@ -52,6 +58,12 @@ uint64_t getU64(const std::string& in, size_t at) {
 std::string filePath() {
     std::lock_guard lock(g_mutex);
     return g_filePath ? *g_filePath : SelfHostedCache::defaultFilePath();
+}
+
+std::string shippedPath() {
+    std::lock_guard lock(g_mutex);
+    if (g_shippedRefused) return "";
+    return g_shippedPath ? *g_shippedPath : SelfHostedCache::defaultShippedPath();
 }
 
 // File layout: magic, identity length + identity, payload length, payload checksum, payload.
@@ -95,7 +107,14 @@ bool keep(JSContext*, JS::SelfHostedCache cache) {
     }
     std::lock_guard lock(g_mutex);
     g_memory = std::move(copy);
+    g_memoryIsShipped = false;
     return true;
+}
+
+std::optional<std::vector<uint8_t>> readCopy(const std::string& path) {
+    std::string file;
+    if (path.empty() || !foundation::Sandbox::readFile(path, file)) return std::nullopt;
+    return decode(file);
 }
 
 Buffer load() {
@@ -103,13 +122,16 @@ Buffer load() {
         std::lock_guard lock(g_mutex);
         if (g_memory) return g_memory;
     }
-    std::string path = filePath();
-    std::string file;
-    if (path.empty() || !foundation::Sandbox::readFile(path, file)) return nullptr;
-    auto payload = decode(file);
+    bool shipped = false;
+    auto payload = readCopy(filePath());
+    if (!payload) {
+        payload = readCopy(shippedPath());
+        shipped = true;
+    }
     if (!payload) return nullptr;
     std::lock_guard lock(g_mutex);
     g_memory = std::make_shared<const std::vector<uint8_t>>(std::move(*payload));
+    g_memoryIsShipped = shipped;
     return g_memory;
 }
 
@@ -135,9 +157,16 @@ bool SelfHostedCache::initialise(JSContext* cx) {
             return true;
         // The engine refused the copy: it is not trusted again, and this context is spoiled.
         log("ScriptingCore: the self-hosted code cache was refused; it will be rebuilt");
+        bool shipped;
+        {
+            std::lock_guard lock(g_mutex);
+            shipped = g_memoryIsShipped;
+            // The bundle is read-only: its copy is only passed over from now on.
+            if (shipped) g_shippedRefused = true;
+        }
         clearMemory();
         std::string path = filePath();
-        if (!path.empty()) ::unlink(path.c_str());
+        if (!shipped && !path.empty()) ::unlink(path.c_str());
         return false;
     }
     return JS::InitSelfHostedCode(cx, nullptr, keep);
@@ -150,6 +179,17 @@ void SelfHostedCache::setFilePath(const std::string& path) {
 
 std::string SelfHostedCache::defaultFilePath() {
     return foundation::Sandbox::current().home() + "/Library/Caches/js-self-hosted.bin";
+}
+
+void SelfHostedCache::setShippedPath(const std::string& path) {
+    std::lock_guard lock(g_mutex);
+    g_shippedPath = path;
+    g_shippedRefused = false;
+}
+
+std::string SelfHostedCache::defaultShippedPath() {
+    const std::string& bundle = foundation::Bundle::main().resourcePath();
+    return bundle.empty() ? "" : bundle + "/" + kShippedName;
 }
 
 std::string SelfHostedCache::engineIdentity() {

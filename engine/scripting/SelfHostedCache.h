@@ -1,6 +1,7 @@
 #pragma once
 // Keeps SpiderMonkey's compiled self-hosted code between VM starts: in memory for restarts in
-// this process, and in a file for later launches. Compiling it is most of a cold start.
+// this process, and in a file for later launches. Compiling it is most of a cold start, so the
+// bundle ships a copy made at build time for the first launch.
 
 #include <cstdint>
 #include <string>
@@ -21,6 +22,13 @@ public:
     // Where the file copy lives; empty keeps the cache in memory only.
     static void setFilePath(const std::string& path);
     static std::string defaultFilePath();
+
+    // The read-only copy made at build time, used when the file copy is missing or unusable;
+    // empty for none. A copy the engine refuses is left in place and not tried again.
+    static void setShippedPath(const std::string& path);
+    static std::string defaultShippedPath();
+    // The shipped copy's name in the bundle.
+    static constexpr const char* kShippedName = "js-self-hosted.bin";
 
     // What a file copy must match: the engine library's identity, so a cache never outlives an
     // upgrade of the library it was made by.

@@ -14,10 +14,26 @@ protected:
         EngineTestFixture::SetUp();
         SelfHostedCache::clearMemory();
         SelfHostedCache::setFilePath(dir.file("Caches/self-hosted.bin"));
+        SelfHostedCache::setShippedPath("");
     }
     void TearDown() override {
         EngineTestFixture::TearDown();
         SelfHostedCache::clearMemory();
+        SelfHostedCache::setShippedPath("");
+    }
+
+    // A copy made the way the build makes the bundle's: a start that keeps its code there.
+    std::string makeShippedCopy() {
+        const std::string shipped = dir.file("Bundle/js-self-hosted.bin");
+        SelfHostedCache::setFilePath(shipped);
+        startScripts();
+        ScriptingCore::destroyInstance();
+        SelfHostedCache::clearMemory();
+        std::string bytes;
+        EXPECT_TRUE(foundation::Sandbox::readFile(shipped, bytes));
+        SelfHostedCache::setFilePath(dir.file("Home/Caches/self-hosted.bin"));
+        SelfHostedCache::setShippedPath(shipped);
+        return bytes;
     }
 
     std::string evalNumber(const std::string& script) {
@@ -94,4 +110,41 @@ TEST_F(SelfHostedCacheTest, UnwritableLocationStillStarts) {
     startScripts();
     EXPECT_EQ(evalNumber("[1, 2].map(x => x * 10)[1]"), "20");
     EXPECT_TRUE(SelfHostedCache::hasMemoryCopy());
+}
+
+TEST_F(SelfHostedCacheTest, ShippedCopyServesAFirstLaunchWithoutCompilingOrWriting) {
+    const std::string shipped = makeShippedCopy();
+    startScripts();
+    EXPECT_EQ(evalNumber("[4, 5].map(x => x * 3)[1]"), "15");
+    EXPECT_TRUE(SelfHostedCache::hasMemoryCopy());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Home/Caches/self-hosted.bin")))
+        << "a usable shipped copy needs no copy of its own";
+}
+
+TEST_F(SelfHostedCacheTest, UnusableShippedCopyIsPassedOverAndLeftInPlace) {
+    const std::string good = makeShippedCopy();
+    const std::string shipped = dir.file("Bundle/js-self-hosted.bin");
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"not a cache", "hello"},
+                 {"one byte flipped", [&] {
+                      std::string b = good;
+                      b[b.size() - 10] ^= 0x5A;
+                      return b;
+                  }()}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir.file("Home/Caches/self-hosted.bin"));
+        std::ofstream(shipped, std::ios::binary | std::ios::trunc) << c.bytes;
+        startScripts();
+        EXPECT_EQ(evalNumber("[5, 6].map(x => x + 1)[1]"), "7") << c.what;
+        ScriptingCore::destroyInstance();
+        SelfHostedCache::clearMemory();
+        std::string home, now;
+        EXPECT_TRUE(foundation::Sandbox::readFile(dir.file("Home/Caches/self-hosted.bin"), home))
+            << c.what << ": compiled and kept in the home";
+        EXPECT_EQ(home, good) << c.what;
+        ASSERT_TRUE(foundation::Sandbox::readFile(shipped, now));
+        EXPECT_EQ(now, c.bytes) << c.what << ": the bundle is not written";
+    }
 }

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "engine-ext/DescrambleCursor.h"
+#include "engine-ext/DescrambleKernels.h"
 #include "engine-ext/DescrambleKey.h"
 #include "engine-ext/ImageDescrambling.h"
 #include "platform/foundation/Log.h"
 #include "tools/scramble/ImageScrambler.h"
 
 using engine_ext::descrambleImageBytes;
+using engine_ext::DescrambleIsa;
 using engine_ext::DescrambleKey;
 
 namespace {
@@ -218,3 +220,84 @@ TEST(DescrambleBytes, RangesGiveTheSameBytesAsOneRun) {
         EXPECT_EQ(parts, whole);
     }
 }
+
+namespace {
+
+// The step one word at a time, as the asset pipeline defines it: what every fast path must match.
+void referenceStep(unsigned char* p, size_t size, const DescrambleKey& key) {
+    const size_t words = (size / 4) % 65536;
+    uint32_t state = key.stateConstant;
+    for (size_t k = 0; k < words; ++k) {
+        unsigned char* w = p + 4 * k;
+        const uint32_t stored =
+            uint32_t(w[0]) | uint32_t(w[1]) << 8 | uint32_t(w[2]) << 16 | uint32_t(w[3]) << 24;
+        const uint32_t plain = stored ^ state;
+        for (int i = 0; i < 4; ++i) w[i] = static_cast<unsigned char>(plain >> (8 * i));
+        const uint32_t a = (stored & 0xFFFFu) * key.multiplier + key.addend;
+        const uint32_t b = (stored >> 16) * key.multiplier + key.addend;
+        state = ((b & 0xFFFF0000u) | (a >> 16)) ^ key.stateConstant;
+    }
+    for (size_t i = 0; i < size; ++i) p[i] = key.table[p[i]];
+}
+
+DescrambleKey randomKey(std::mt19937& gen) {
+    DescrambleKey key;
+    key.stateConstant = static_cast<uint32_t>(gen());
+    key.multiplier = static_cast<uint32_t>(gen());
+    key.addend = static_cast<uint32_t>(gen());
+    std::iota(key.table.begin(), key.table.end(), 0);
+    std::shuffle(key.table.begin(), key.table.end(), gen);
+    return key;
+}
+
+class DescramblePaths : public ::testing::TestWithParam<DescrambleIsa> {
+protected:
+    void SetUp() override {
+        if (GetParam() > engine_ext::bestDescrambleIsa()) {
+            GTEST_SKIP() << "this processor lacks " << engine_ext::descrambleIsaName(GetParam());
+        }
+    }
+};
+
+}  // namespace
+
+TEST_P(DescramblePaths, MatchTheWordAtATimeStepForAnySizeContentKeyAndAlignment) {
+    std::mt19937 gen(20261216);
+    // Block and vector edges, the 16-bit word count's wrap, and random sizes up to past it.
+    std::vector<size_t> sizes = {1,   2,   4,   5,   31,   32,   33,   35,   36,    37,    63,
+                                 64,  65,  67,  68,  69,   71,   127,  128,  129,   132,   1000,
+                                 4096, 65536, 262140, 262143, 262144, 262148, 262212, 300000};
+    for (int i = 0; i < 40; ++i) sizes.push_back(1 + gen() % 320000);
+    const DescrambleKey product = productKey();
+    for (size_t size : sizes) {
+        for (bool random : {false, true}) {
+            const DescrambleKey key = random ? randomKey(gen) : product;
+            const size_t offset = gen() % 4;  // the reader's buffer need not be word-aligned
+            SCOPED_TRACE("size " + std::to_string(size) + " offset " + std::to_string(offset) +
+                         (random ? " random key" : " product key"));
+            auto stored = randomBytes(size + offset, static_cast<unsigned>(gen()));
+            auto expected = stored;
+            referenceStep(expected.data() + offset, size, key);
+
+            auto whole = stored;
+            engine_ext::DescrambleCursor(key, size, GetParam()).apply(whole.data() + offset, size);
+            ASSERT_EQ(whole, expected);
+
+            auto parts = stored;
+            engine_ext::DescrambleCursor cursor(key, size, GetParam());
+            for (size_t end = 0; end < size;) {
+                end = std::min(size, end + 1 + gen() % 50000);
+                cursor.apply(parts.data() + offset, end);
+            }
+            cursor.apply(parts.data() + offset, size);
+            ASSERT_EQ(parts, expected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Isa, DescramblePaths,
+                         ::testing::Values(DescrambleIsa::Portable, DescrambleIsa::Avx2,
+                                           DescrambleIsa::Avx512Vbmi),
+                         [](const auto& info) {
+                             return std::string(engine_ext::descrambleIsaName(info.param));
+                         });
