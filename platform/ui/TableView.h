@@ -63,10 +63,10 @@ public:
     bool selectRowByTap(int row);
     bool selectRowByTap(const IndexPath& path);
 
-    bool handleTap(Point local) override;
     void layoutSubviews() override;
 
 protected:
+    bool handleTap(Point local) override;
     void didScroll() override;
 
 private:

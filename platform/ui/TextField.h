@@ -58,7 +58,6 @@ public:
     void typeText(const std::string& characters);
     // The Return key: asks the delegate's should-return; answers its answer (true without one).
     bool pressReturn();
-    bool handleTap(Point local) override;
 
     void drawContent(cairo_t* cr, const Rect& bounds) const override;
     // The text as shown (bullets for secure entry), or the placeholder when empty.
@@ -72,6 +71,7 @@ public:
     static std::optional<Rect> keyboardEndFrame(const foundation::Notification& notification);
 
 protected:
+    bool handleTap(Point local) override;
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
 

@@ -106,11 +106,10 @@ public:
     virtual std::string displayText() const { return ""; }
 
     // Input. hitTest takes a point in this view's coordinates and answers the deepest visible,
-    // interactive, non-animating view under it (front-most first).
+    // interactive, non-animating view under it (front-most first). Taps come in through
+    // Window::sendTap, which offers them to handleTap.
     virtual std::shared_ptr<View> hitTest(Point point);
     virtual bool pointInside(Point point) const;
-    // A tap delivered by the simulator; answers whether this view took it.
-    virtual bool handleTap(Point /*local*/) { return false; }
 
     Point convertPointToView(Point point, const View* target) const;
     Point convertPointFromView(Point point, const View* source) const;
@@ -142,7 +141,14 @@ public:
 
     std::shared_ptr<Responder> nextResponder() const override;
 
+protected:
+    // A tap at a point in this view's coordinates; answers whether this view took it. Only the
+    // window's dispatch calls it, so a view covering this one gets the tap instead.
+    virtual bool handleTap(Point /*local*/) { return false; }
+
 private:
+    friend class Window;
+
     void detachFromSuperview();
     void attach(const std::shared_ptr<View>& view, size_t index);
     void applyConstraints();

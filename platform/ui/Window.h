@@ -30,6 +30,12 @@ public:
     // The controller on top: the root's last presented controller, or the root.
     std::shared_ptr<ViewController> topViewController() const;
 
+    // A tap at a point in the window's coordinates, delivered as the touch system does: the
+    // view the hit test finds is offered it first, then its superviews, until one takes it.
+    // Answers the view that took it; none when nothing did, the window is hidden or the
+    // application ignores touches.
+    std::shared_ptr<View> sendTap(Point point);
+
     std::shared_ptr<Responder> nextResponder() const override;
 
 private:

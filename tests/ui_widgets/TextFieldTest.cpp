@@ -108,13 +108,17 @@ TEST_F(TextFieldTest, TypingSecureEntryAndDisplayText) {
     EXPECT_EQ(password->text(), "密码12");
     EXPECT_EQ(password->displayText(), "\u2022\u2022\u2022\u2022");  // one bullet per character
 
-    // A disabled field takes neither focus nor text.
-    auto disabled = TextField::create();
+    // A disabled field takes neither focus nor text; a tap on an enabled one focuses it.
+    auto disabled = TextField::create({0, 0, 200, 30});
     disabled->setEnabled(false);
     disabled->typeText("x");
     EXPECT_EQ(disabled->text(), "");
-    EXPECT_FALSE(disabled->handleTap({1, 1}));
+    showView(disabled);
+    EXPECT_EQ(tap(*disabled), nullptr);
     EXPECT_TRUE(password->isFirstResponder());
+    showView(number);
+    EXPECT_EQ(tap(*number), number);
+    EXPECT_TRUE(number->isFirstResponder());
 
     // Without a delegate Return answers yes and changes nothing.
     auto plain = TextField::create();

@@ -85,7 +85,8 @@ TEST_F(WidgetNibTest, WidgetsAreMadeWithTheirPropertiesAndActions) {
     EXPECT_EQ(buy->backgroundImage()->name(), "btn_pay");
     EXPECT_FALSE(buy->backgroundImage(ControlStateHighlighted));  // missing: none, logged
     EXPECT_TRUE(foundation::Log::contains("btn_pay_sel"));
-    buy->handleTap({1, 1});
+    showView(root);
+    EXPECT_EQ(tap(*buy), buy);
     EXPECT_EQ(owner->clicks, 1);
     EXPECT_EQ(owner->lastSender, buy);
 
