@@ -114,6 +114,7 @@ void View::attach(const std::shared_ptr<View>& view, size_t index) {
         return;
     }
     view->willMoveToSuperview(this);
+    if (auto from = view->window(); from && from != window()) view->resignFirstResponderWithin();
     view->detachFromSuperview();
     subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), view);
     view->superview_ = me;
@@ -145,9 +146,16 @@ void View::removeFromSuperview() {
     auto keep = weak_from_this().lock();  // the superview may hold the last reference
     if (!superview_.lock()) return;
     willMoveToSuperview(nullptr);
+    resignFirstResponderWithin();
     detachFromSuperview();
-    if (isFirstResponder()) resignFirstResponder();
     didMoveToSuperview();
+}
+
+void View::resignFirstResponderWithin() {
+    // As on the platform, a focused field does not stay focused outside its window: the
+    // keyboard goes down with its will-hide notification.
+    auto holder = std::dynamic_pointer_cast<View>(currentFirstResponder());
+    if (holder && holder->isDescendantOf(*this)) holder->resignFirstResponder();
 }
 
 void View::setNeedsLayout() {

@@ -45,7 +45,8 @@ public:
     Point center() const { return frame_.center(); }
     void setCenter(Point center);
 
-    // The tree. addSubview puts the view on top, taking it from its old superview first.
+    // The tree. addSubview puts the view on top, taking it from its old superview first. A
+    // subtree that leaves its window (or is removed) gives up the first responder it holds.
     void addSubview(const std::shared_ptr<View>& view);
     void insertSubview(const std::shared_ptr<View>& view, size_t index);
     void bringSubviewToFront(const std::shared_ptr<View>& view);
@@ -150,6 +151,8 @@ private:
     friend class Window;
 
     void detachFromSuperview();
+    // Called as this subtree leaves its window (or its superview).
+    void resignFirstResponderWithin();
     void attach(const std::shared_ptr<View>& view, size_t index);
     void applyConstraints();
 
