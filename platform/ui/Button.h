@@ -36,7 +36,7 @@ public:
     explicit Button(const Rect& frame);
     static std::shared_ptr<Button> create(const Rect& frame = {});
 
-    std::string className() const override { return "Button"; }
+    UI_NIB_CLASS(Button);
 
     void setTitle(std::string title, unsigned state = ControlStateNormal);
     std::string title(unsigned state = ControlStateNormal) const;

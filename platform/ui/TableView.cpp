@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/NibProperties.h"
 
 namespace ui {
 
@@ -268,6 +269,36 @@ void TableView::didScroll() {
     ScrollView::didScroll();
     if (backgroundView_) backgroundView_->setFrame(bounds());
     tileCells();
+}
+
+void TableView::registerNibClass(NibRegistry& registry) {
+    using foundation::Value;
+    registry.add<TableView, ScrollView>()
+        .property("rowHeight",
+                  [](TableView& t, const Value& v, std::string& e) {
+                      if (!nib::needNumber(v, e)) return false;
+                      t.setRowHeight(v.doubleValue());
+                      return true;
+                  })
+        .property("separatorColor",
+                  [](TableView& t, const Value& v, std::string& e) {
+                      auto c = nib::needColor(v, e);
+                      if (c) t.setSeparatorColor(*c);
+                      return c.has_value();
+                  })
+        .outlet("dataSource",
+                [](TableView& t, const NibRegistry::Object& target) {
+                    auto source = std::dynamic_pointer_cast<TableViewDataSource>(target);
+                    if (!source) return false;
+                    t.setDataSource(source);
+                    return true;
+                })
+        .outlet("delegate", [](TableView& t, const NibRegistry::Object& target) {
+            auto delegate = std::dynamic_pointer_cast<TableViewDelegate>(target);
+            if (!delegate) return false;
+            t.setDelegate(delegate);
+            return true;
+        });
 }
 
 }  // namespace ui

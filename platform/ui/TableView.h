@@ -24,7 +24,7 @@ public:
     explicit TableView(const Rect& frame);
     static std::shared_ptr<TableView> create(const Rect& frame = {});
 
-    std::string className() const override { return "TableView"; }
+    UI_NIB_CLASS(TableView);
 
     std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
     void setDataSource(const std::shared_ptr<TableViewDataSource>& source);

@@ -19,7 +19,7 @@ public:
     TableViewCell();
     explicit TableViewCell(std::string reuseIdentifier);
 
-    std::string className() const override { return "TableViewCell"; }
+    UI_NIB_CLASS(TableViewCell);
 
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include "platform/ui/NibProperties.h"
 #include "platform/ui/Screen.h"
 
 namespace ui {
@@ -120,6 +121,56 @@ void TextField::drawContent(cairo_t* cr, const Rect& bounds) const {
                       TextStyle{alignment_, LineBreakMode::TruncateTail, 1, true});
     Color color = placeholder ? Color::white(0.7, 1) : textColor_;
     layout.draw(cr, {bounds.origin.x, bounds.midY() - layout.size().height / 2}, color);
+}
+
+void TextField::registerNibClass(NibRegistry& registry) {
+    using foundation::Value;
+    auto field = registry.add<TextField, View>();
+    field
+        .property("text",
+                  [](TextField& f, const Value& v, std::string& e) {
+                      if (!nib::needText(v, e)) return false;
+                      f.setText(v.string());
+                      return true;
+                  })
+        .property("placeholder",
+                  [](TextField& f, const Value& v, std::string& e) {
+                      if (!nib::needText(v, e)) return false;
+                      f.setPlaceholder(v.string());
+                      return true;
+                  })
+        .property("secureTextEntry",
+                  [](TextField& f, const Value& v, std::string& e) {
+                      if (!nib::needNumber(v, e)) return false;
+                      f.setSecureTextEntry(v.boolValue());
+                      return true;
+                  })
+        .property("enabled",
+                  [](TextField& f, const Value& v, std::string& e) {
+                      if (!nib::needNumber(v, e)) return false;
+                      f.setEnabled(v.boolValue());
+                      return true;
+                  })
+        .property("textColor",
+                  [](TextField& f, const Value& v, std::string& e) {
+                      auto c = nib::needColor(v, e);
+                      if (c) f.setTextColor(*c);
+                      return c.has_value();
+                  })
+        .property("textAlignment",
+                  [](TextField& f, const Value& v, std::string& e) {
+                      TextAlignment a;
+                      if (!nib::needAlignment(v, e, a)) return false;
+                      f.setTextAlignment(a);
+                      return true;
+                  })
+        .outlet("delegate", [](TextField& f, const NibRegistry::Object& target) {
+            auto delegate = std::dynamic_pointer_cast<TextFieldDelegate>(target);
+            if (!delegate) return false;
+            f.setDelegate(delegate);
+            return true;
+        });
+    nib::fontProperties<TextField>(field, &TextField::font, &TextField::setFont);
 }
 
 }  // namespace ui

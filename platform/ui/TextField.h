@@ -27,7 +27,7 @@ public:
     explicit TextField(const Rect& frame);
     static std::shared_ptr<TextField> create(const Rect& frame = {});
 
-    std::string className() const override { return "TextField"; }
+    UI_NIB_CLASS(TextField);
 
     const std::string& text() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }

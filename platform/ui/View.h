@@ -33,7 +33,7 @@ public:
     }
 
     // "View", "Label", ...: the name in tree dumps and in nibs.
-    std::string className() const override { return "View"; }
+    UI_NIB_CLASS(View);
 
     // Geometry. The frame is in the superview's coordinates; bounds origin is the scroll offset.
     Rect frame() const { return frame_; }

@@ -121,7 +121,7 @@ TEST_F(TableViewTest, SelectionByTapTellsTheDelegateAndTheCells) {
     EXPECT_EQ(first->selections.back(), std::make_pair(false, false));
     EXPECT_TRUE(cell(1)->isSelected());
 
-    // A tap on a cell (on its label) goes the same way.
+    // A tap on a cell goes the same way.
     showView(table);
     EXPECT_EQ(tap(*cell(2)), cell(2));
     EXPECT_EQ(source->picked, (std::vector<int>{1, 2}));

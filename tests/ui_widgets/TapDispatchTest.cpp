@@ -81,7 +81,7 @@ TEST_F(TapDispatchTest, TheFrontMostViewAtThePointGetsTheTap) {
              panel->addSubview(cover);
          },
          "target", {"target"}},
-        {"a label on the button passes the tap up to it",
+        {"a label on the button lets the tap through to it",
          [this] { target->addSubview(Label::create({0, 0, 100, 40})); }, "target", {"target"}},
         {"a disabled target passes the tap up, and nothing above takes it",
          [this] { target->setEnabled(false); }, "", {}},
