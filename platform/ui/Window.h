@@ -1,7 +1,7 @@
 #pragma once
 // Stands for the platform's window: the root of a view tree with a root view controller and
-// key status; leaves out window levels, screens other than the main one and rotation
-// transforms.
+// key status, which delivers taps to the views under them; leaves out window levels, screens
+// other than the main one, rotation transforms and touch phases.
 
 #include <memory>
 

@@ -57,34 +57,51 @@ TEST_F(TapDispatchTest, TheFrontMostViewAtThePointGetsTheTap) {
     const Case cases[] = {
         {"nothing covers the target", [] {}, "target", {"target"}},
         {"a button covering the target",
-         [this] { panel->addSubview(button("cover", {0, 0, 300, 200})); }, "cover", {"cover"}},
+         [this] {
+             panel->addSubview(button("cover", {0, 0, 300, 200}));
+         },
+         "cover",
+         {"cover"}},
         {"a plain view covering the target swallows the tap",
-         [this] { panel->addSubview(View::create({0, 0, 300, 200})); }, "", {}},
+         [this] {
+             panel->addSubview(View::create({0, 0, 300, 200}));
+         },
+         "",
+         {}},
         {"a cover behind the target by z position",
          [this] {
              auto cover = button("cover", {0, 0, 300, 200});
              cover->setZPosition(-1);
              panel->addSubview(cover);
          },
-         "target", {"target"}},
+         "target",
+         {"target"}},
         {"a hidden cover",
          [this] {
              auto cover = button("cover", {0, 0, 300, 200});
              cover->setHidden(true);
              panel->addSubview(cover);
          },
-         "target", {"target"}},
+         "target",
+         {"target"}},
         {"a cover that takes no touches",
          [this] {
              auto cover = View::create({0, 0, 300, 200});
              cover->setUserInteractionEnabled(false);
              panel->addSubview(cover);
          },
-         "target", {"target"}},
+         "target",
+         {"target"}},
         {"a label on the button lets the tap through to it",
-         [this] { target->addSubview(Label::create({0, 0, 100, 40})); }, "target", {"target"}},
+         [this] {
+             target->addSubview(Label::create({0, 0, 100, 40}));
+         },
+         "target",
+         {"target"}},
         {"a disabled target passes the tap up, and nothing above takes it",
-         [this] { target->setEnabled(false); }, "", {}},
+         [this] { target->setEnabled(false); },
+         "",
+         {}},
         {"a disabled target inside a button passes the tap up to that button",
          [this] {
              auto outer = button("outer", {0, 0, 300, 200});
@@ -92,10 +109,13 @@ TEST_F(TapDispatchTest, TheFrontMostViewAtThePointGetsTheTap) {
              outer->addSubview(target);
              target->setEnabled(false);
          },
-         "outer", {"outer"}},
+         "outer",
+         {"outer"}},
         {"a hidden window", [this] { window->setHidden(true); }, "", {}},
         {"touches ignored during a transition",
-         [] { Application::shared().beginIgnoringInteractionEvents(); }, "", {}},
+         [] { Application::shared().beginIgnoringInteractionEvents(); },
+         "",
+         {}},
     };
     for (const auto& c : cases) {
         build();
