@@ -84,18 +84,9 @@ void ActivityIndicator::registerNibClass(NibRegistry& registry) {
                       a.setStyle(s);
                       return true;
                   })
-        .property("color",
-                  [](ActivityIndicator& a, const Value& v, std::string& e) {
-                      auto c = nib::needColor(v, e);
-                      if (c) a.setColor(*c);
-                      return c.has_value();
-                  })
+        .property("color", nib::color<ActivityIndicator>(&ActivityIndicator::setColor))
         .property("hidesWhenStopped",
-                  [](ActivityIndicator& a, const Value& v, std::string& e) {
-                      if (!nib::needNumber(v, e)) return false;
-                      a.setHidesWhenStopped(v.boolValue());
-                      return true;
-                  })
+                  nib::flag<ActivityIndicator>(&ActivityIndicator::setHidesWhenStopped, "expects a number"))
         .property("animating", [](ActivityIndicator& a, const Value& v, std::string& e) {
             if (!nib::needNumber(v, e)) return false;
             if (v.boolValue()) a.startAnimating();

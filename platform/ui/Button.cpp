@@ -192,18 +192,8 @@ void Button::registerNibClass(NibRegistry& registry) {
             });
     }
     button
-        .property("selected",
-                  [](Button& b, const Value& v, std::string& e) {
-                      if (!nib::needNumber(v, e)) return false;
-                      b.setSelected(v.boolValue());
-                      return true;
-                  })
-        .property("enabled",
-                  [](Button& b, const Value& v, std::string& e) {
-                      if (!nib::needNumber(v, e)) return false;
-                      b.setEnabled(v.boolValue());
-                      return true;
-                  })
+        .property("selected", nib::flag<Button>(&Button::setSelected, "expects a number"))
+        .property("enabled", nib::flag<Button>(&Button::setEnabled, "expects a number"))
         .connector([](Button& b, const std::string& event,
                       std::function<void(const NibRegistry::Object&)> fire) {
             ControlEvent which;

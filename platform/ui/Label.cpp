@@ -34,18 +34,8 @@ void Label::registerNibClass(NibRegistry& registry) {
     using foundation::Value;
     auto label = registry.add<Label, View>();
     label
-        .property("text",
-                  [](Label& l, const Value& v, std::string& e) {
-                      if (!nib::needText(v, e)) return false;
-                      l.setText(v.string());
-                      return true;
-                  })
-        .property("textColor",
-                  [](Label& l, const Value& v, std::string& e) {
-                      auto c = nib::needColor(v, e);
-                      if (c) l.setTextColor(*c);
-                      return c.has_value();
-                  })
+        .property("text", nib::text<Label>(&Label::setText))
+        .property("textColor", nib::color<Label>(&Label::setTextColor))
         .property("textAlignment",
                   [](Label& l, const Value& v, std::string& e) {
                       TextAlignment a;

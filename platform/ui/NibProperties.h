@@ -47,12 +47,31 @@ bool needChoice(const foundation::Value& v, std::string& error,
 template <class T>
 using Setter = std::function<bool(T&, const foundation::Value&, std::string&)>;
 
-// A boolean property handed to a setter of T (or of a base class of T).
-template <class T, class C>
-Setter<T> flag(void (C::*set)(bool)) {
+// Properties of one kind handed to a setter of T (or of a base class of T).
+template <class T, class C, class Text>
+Setter<T> text(void (C::*set)(Text)) {
     return [set](T& object, const foundation::Value& v, std::string& error) {
+        if (!needText(v, error)) return false;
+        (object.*set)(v.string());
+        return true;
+    };
+}
+
+template <class T, class C>
+Setter<T> color(void (C::*set)(Color)) {
+    return [set](T& object, const foundation::Value& v, std::string& error) {
+        auto c = needColor(v, error);
+        if (c) (object.*set)(*c);
+        return c.has_value();
+    };
+}
+
+// A boolean, written as a number in nibs; `expects` is the error for any other value.
+template <class T, class C>
+Setter<T> flag(void (C::*set)(bool), const char* expects = "expects a boolean") {
+    return [set, expects](T& object, const foundation::Value& v, std::string& error) {
         if (!v.isNumber()) {
-            error = "expects a boolean";
+            error = expects;
             return false;
         }
         (object.*set)(v.boolValue());
@@ -60,7 +79,6 @@ Setter<T> flag(void (C::*set)(bool)) {
     };
 }
 
-// A number property handed to a setter of T (or of a base class of T).
 template <class T, class C>
 Setter<T> number(void (C::*set)(double)) {
     return [set](T& object, const foundation::Value& v, std::string& error) {

@@ -152,17 +152,9 @@ void ScrollView::registerNibClass(NibRegistry& registry) {
                       return size.has_value();
                   })
         .property("showsVerticalScrollIndicator",
-                  [](ScrollView& s, const Value& v, std::string& e) {
-                      if (!nib::needNumber(v, e)) return false;
-                      s.setShowsVerticalScrollIndicator(v.boolValue());
-                      return true;
-                  })
+                  nib::flag<ScrollView>(&ScrollView::setShowsVerticalScrollIndicator, "expects a number"))
         .property("showsHorizontalScrollIndicator",
-                  [](ScrollView& s, const Value& v, std::string& e) {
-                      if (!nib::needNumber(v, e)) return false;
-                      s.setShowsHorizontalScrollIndicator(v.boolValue());
-                      return true;
-                  });
+                  nib::flag<ScrollView>(&ScrollView::setShowsHorizontalScrollIndicator, "expects a number"));
 }
 
 }  // namespace ui

@@ -274,18 +274,8 @@ void TableView::didScroll() {
 void TableView::registerNibClass(NibRegistry& registry) {
     using foundation::Value;
     registry.add<TableView, ScrollView>()
-        .property("rowHeight",
-                  [](TableView& t, const Value& v, std::string& e) {
-                      if (!nib::needNumber(v, e)) return false;
-                      t.setRowHeight(v.doubleValue());
-                      return true;
-                  })
-        .property("separatorColor",
-                  [](TableView& t, const Value& v, std::string& e) {
-                      auto c = nib::needColor(v, e);
-                      if (c) t.setSeparatorColor(*c);
-                      return c.has_value();
-                  })
+        .property("rowHeight", nib::number<TableView>(&TableView::setRowHeight))
+        .property("separatorColor", nib::color<TableView>(&TableView::setSeparatorColor))
         .outlet("dataSource",
                 [](TableView& t, const NibRegistry::Object& target) {
                     auto source = std::dynamic_pointer_cast<TableViewDataSource>(target);

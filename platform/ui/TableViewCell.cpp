@@ -67,12 +67,7 @@ std::string TableViewCell::displayText() const { return textLabel_ ? textLabel_-
 void TableViewCell::registerNibClass(NibRegistry& registry) {
     using foundation::Value;
     registry.add<TableViewCell, View>()
-        .property("reuseIdentifier",
-                  [](TableViewCell& c, const Value& v, std::string& e) {
-                      if (!nib::needText(v, e)) return false;
-                      c.setReuseIdentifier(v.string());
-                      return true;
-                  })
+        .property("reuseIdentifier", nib::text<TableViewCell>(&TableViewCell::setReuseIdentifier))
         .property("selectionStyle",
                   [](TableViewCell& c, const Value& v, std::string& e) {
                       CellSelectionStyle s;
@@ -82,11 +77,7 @@ void TableViewCell::registerNibClass(NibRegistry& registry) {
                       c.setSelectionStyle(s);
                       return true;
                   })
-        .property("selectedBackgroundColor", [](TableViewCell& c, const Value& v, std::string& e) {
-            auto color = nib::needColor(v, e);
-            if (color) c.setSelectedBackgroundColor(*color);
-            return color.has_value();
-        });
+        .property("selectedBackgroundColor", nib::color<TableViewCell>(&TableViewCell::setSelectedBackgroundColor));
 }
 
 }  // namespace ui

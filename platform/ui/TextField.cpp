@@ -127,36 +127,12 @@ void TextField::registerNibClass(NibRegistry& registry) {
     using foundation::Value;
     auto field = registry.add<TextField, View>();
     field
-        .property("text",
-                  [](TextField& f, const Value& v, std::string& e) {
-                      if (!nib::needText(v, e)) return false;
-                      f.setText(v.string());
-                      return true;
-                  })
-        .property("placeholder",
-                  [](TextField& f, const Value& v, std::string& e) {
-                      if (!nib::needText(v, e)) return false;
-                      f.setPlaceholder(v.string());
-                      return true;
-                  })
+        .property("text", nib::text<TextField>(&TextField::setText))
+        .property("placeholder", nib::text<TextField>(&TextField::setPlaceholder))
         .property("secureTextEntry",
-                  [](TextField& f, const Value& v, std::string& e) {
-                      if (!nib::needNumber(v, e)) return false;
-                      f.setSecureTextEntry(v.boolValue());
-                      return true;
-                  })
-        .property("enabled",
-                  [](TextField& f, const Value& v, std::string& e) {
-                      if (!nib::needNumber(v, e)) return false;
-                      f.setEnabled(v.boolValue());
-                      return true;
-                  })
-        .property("textColor",
-                  [](TextField& f, const Value& v, std::string& e) {
-                      auto c = nib::needColor(v, e);
-                      if (c) f.setTextColor(*c);
-                      return c.has_value();
-                  })
+                  nib::flag<TextField>(&TextField::setSecureTextEntry, "expects a number"))
+        .property("enabled", nib::flag<TextField>(&TextField::setEnabled, "expects a number"))
+        .property("textColor", nib::color<TextField>(&TextField::setTextColor))
         .property("textAlignment",
                   [](TextField& f, const Value& v, std::string& e) {
                       TextAlignment a;

@@ -317,12 +317,7 @@ std::shared_ptr<Responder> View::nextResponder() const {
 void View::registerNibClass(NibRegistry& registry) {
     using foundation::Value;
     registry.add<View>()
-        .property("backgroundColor",
-                  [](View& view, const Value& v, std::string& error) {
-                      auto color = nib::needColor(v, error);
-                      if (color) view.setBackgroundColor(*color);
-                      return color.has_value();
-                  })
+        .property("backgroundColor", nib::color<View>(&View::setBackgroundColor))
         .property("alpha", nib::number<View>(&View::setAlpha))
         .property("zPosition", nib::number<View>(&View::setZPosition))
         .property("hidden", nib::flag<View>(&View::setHidden))
