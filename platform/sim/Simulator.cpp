@@ -144,16 +144,13 @@ CommandResult Simulator::tap(const std::string& identifier) {
     auto target = findView(identifier);
     if (!target) return CommandResult::failure(what + ": no visible view with that identifier");
     if (auto r = reachable(target, what); !r) return r;
-    auto root = target->root();
-    ui::Point centre = target->convertPointToView(target->bounds().center(), nullptr);
-    auto hit = root->hitTest(centre);
-    for (auto v = hit; v; v = v->superview()) {
-        if (v->handleTap(v->convertPointFromView(centre, nullptr))) {
-            settle();
-            return CommandResult::success("tapped " + describe(*v));
-        }
-    }
-    return CommandResult::failure(what + ": no view took the tap");
+    auto window = target->window();
+    if (!window) return CommandResult::failure(what + ": the view is in no window");
+    ui::Point centre = target->convertPointToView(target->bounds().center(), window.get());
+    auto taker = window->sendTap(centre);
+    if (!taker) return CommandResult::failure(what + ": no view took the tap");
+    settle();
+    return CommandResult::success("tapped " + describe(*taker));
 }
 
 CommandResult Simulator::pick(const std::string& tableIdentifier, int row) {

@@ -32,7 +32,7 @@ public:
     using TextEvalHook = std::function<std::string(const std::string& script)>;
 
     // Taps a view by identifier: a hit test at its centre must reach it or one of its
-    // subviews; the tap then goes to the hit view and up its superviews until one takes it.
+    // subviews; the window then delivers the tap at that point (Window::sendTap).
     CommandResult tap(const std::string& identifier);
     CommandResult pick(const std::string& tableIdentifier, int row);
     CommandResult type(const std::string& fieldIdentifier, const std::string& text);

@@ -1,5 +1,7 @@
 #include "platform/ui/ActivityIndicator.h"
 
+#include "platform/ui/NibProperties.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -64,6 +66,33 @@ void ActivityIndicator::drawContent(cairo_t* cr, const Rect& bounds) const {
         cairo_line_to(cr, bounds.midX() + dx * radius * 0.9, bounds.midY() + dy * radius * 0.9);
         cairo_stroke(cr);
     }
+}
+
+void ActivityIndicator::registerNibClass(NibRegistry& registry) {
+    using foundation::Value;
+    registry.add<ActivityIndicator, View>()
+        .property("style",
+                  [](ActivityIndicator& a, const Value& v, std::string& e) {
+                      ActivityIndicatorStyle s;
+                      if (!nib::needChoice<ActivityIndicatorStyle>(
+                              v, e,
+                              {{"whiteLarge", ActivityIndicatorStyle::WhiteLarge},
+                               {"white", ActivityIndicatorStyle::White},
+                               {"gray", ActivityIndicatorStyle::Gray}},
+                              s))
+                          return false;
+                      a.setStyle(s);
+                      return true;
+                  })
+        .property("color", nib::color<ActivityIndicator>(&ActivityIndicator::setColor))
+        .property("hidesWhenStopped",
+                  nib::flag<ActivityIndicator>(&ActivityIndicator::setHidesWhenStopped, "expects a number"))
+        .property("animating", [](ActivityIndicator& a, const Value& v, std::string& e) {
+            if (!nib::needNumber(v, e)) return false;
+            if (v.boolValue()) a.startAnimating();
+            else a.stopAnimating();
+            return true;
+        });
 }
 
 }  // namespace ui

@@ -16,7 +16,7 @@ public:
     explicit ActivityIndicator(ActivityIndicatorStyle style);
     static std::shared_ptr<ActivityIndicator> create(ActivityIndicatorStyle style);
 
-    std::string className() const override { return "ActivityIndicator"; }
+    UI_NIB_CLASS(ActivityIndicator);
 
     ActivityIndicatorStyle style() const { return style_; }
     // Takes the style's size (37 points large, 20 otherwise) and colour, keeping the centre.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Image.h"
+#include "platform/ui/NibProperties.h"
 #include "platform/ui/TextLayout.h"
 
 namespace ui {
@@ -145,6 +146,64 @@ void Button::drawContent(cairo_t* cr, const Rect& bounds) const {
             {x + imageSize.width, bounds.origin.y + (bounds.size.height - titleSize.height) / 2},
             currentTitleColor());
     }
+}
+
+void Button::registerNibClass(NibRegistry& registry) {
+    using foundation::Value;
+    auto button = registry.add<Button, View>();
+    const std::pair<const char*, unsigned> states[] = {
+        {"", ControlStateNormal},
+        {"highlighted", ControlStateHighlighted},
+        {"selected", ControlStateSelected},
+        {"disabled", ControlStateDisabled}};
+    for (const auto& [prefix, state] : states) {
+        auto key = [p = std::string(prefix)](const std::string& name) {
+            if (p.empty()) return name;
+            std::string capital = name;
+            capital[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capital[0])));
+            return p + capital;
+        };
+        unsigned s = state;
+        button
+            .property(key("title"),
+                      [s](Button& b, const Value& v, std::string& e) {
+                          if (!nib::needText(v, e)) return false;
+                          b.setTitle(v.string(), s);
+                          return true;
+                      })
+            .property(key("titleColor"),
+                      [s](Button& b, const Value& v, std::string& e) {
+                          auto c = nib::needColor(v, e);
+                          if (c) b.setTitleColor(*c, s);
+                          return c.has_value();
+                      })
+            .property(key("image"),
+                      [s](Button& b, const Value& v, std::string& e) {
+                          std::shared_ptr<Image> image;
+                          if (!nib::needImage(v, e, image)) return false;
+                          b.setImage(image, s);
+                          return true;
+                      })
+            .property(key("backgroundImage"), [s](Button& b, const Value& v, std::string& e) {
+                std::shared_ptr<Image> image;
+                if (!nib::needImage(v, e, image)) return false;
+                b.setBackgroundImage(image, s);
+                return true;
+            });
+    }
+    button
+        .property("selected", nib::flag<Button>(&Button::setSelected, "expects a number"))
+        .property("enabled", nib::flag<Button>(&Button::setEnabled, "expects a number"))
+        .connector([](Button& b, const std::string& event,
+                      std::function<void(const NibRegistry::Object&)> fire) {
+            ControlEvent which;
+            if (event.empty() || event == "touchUpInside") which = ControlEvent::TouchUpInside;
+            else if (event == "touchDown") which = ControlEvent::TouchDown;
+            else return false;
+            b.addAction(std::move(fire), which);
+            return true;
+        });
+    nib::fontProperties<Button>(button, &Button::titleFont, &Button::setTitleFont);
 }
 
 }  // namespace ui

@@ -36,7 +36,7 @@ public:
     explicit Button(const Rect& frame);
     static std::shared_ptr<Button> create(const Rect& frame = {});
 
-    std::string className() const override { return "Button"; }
+    UI_NIB_CLASS(Button);
 
     void setTitle(std::string title, unsigned state = ControlStateNormal);
     std::string title(unsigned state = ControlStateNormal) const;
@@ -81,11 +81,12 @@ public:
     // Runs the actions of `event` with this button as the sender.
     void sendActions(ControlEvent event);
 
-    // A person's tap: highlight, touch down, touch up inside. A disabled button takes no tap.
-    bool handleTap(Point local) override;
-
     void drawContent(cairo_t* cr, const Rect& bounds) const override;
     std::string displayText() const override { return currentTitle(); }
+
+protected:
+    // A person's tap: highlight, touch down, touch up inside. A disabled button takes no tap.
+    bool handleTap(Point local) override;
 
 private:
     template <class V>

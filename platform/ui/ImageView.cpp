@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/ui/Image.h"
+#include "platform/ui/NibProperties.h"
 
 namespace ui {
 
@@ -45,6 +46,30 @@ void ImageView::drawContent(cairo_t* cr, const Rect& bounds) const {
     cairo_clip(cr);
     image_->drawInRect(cr, rect);
     cairo_restore(cr);
+}
+
+void ImageView::registerNibClass(NibRegistry& registry) {
+    using foundation::Value;
+    registry.add<ImageView, View>()
+        .property("image",
+                  [](ImageView& iv, const Value& v, std::string& e) {
+                      std::shared_ptr<Image> image;
+                      if (!nib::needImage(v, e, image)) return false;
+                      iv.setImage(image);
+                      return true;
+                  })
+        .property("contentMode", [](ImageView& iv, const Value& v, std::string& e) {
+            ContentMode m;
+            if (!nib::needChoice<ContentMode>(v, e,
+                                         {{"scaleToFill", ContentMode::ScaleToFill},
+                                          {"scaleAspectFit", ContentMode::ScaleAspectFit},
+                                          {"scaleAspectFill", ContentMode::ScaleAspectFill},
+                                          {"center", ContentMode::Center}},
+                                         m))
+                return false;
+            iv.setContentMode(m);
+            return true;
+        });
 }
 
 }  // namespace ui

@@ -21,7 +21,7 @@ public:
     static std::shared_ptr<ImageView> create(const Rect& frame,
                                              std::shared_ptr<Image> image = nullptr);
 
-    std::string className() const override { return "ImageView"; }
+    UI_NIB_CLASS(ImageView);
 
     const std::shared_ptr<Image>& image() const { return image_; }
     void setImage(std::shared_ptr<Image> image) { image_ = std::move(image); }

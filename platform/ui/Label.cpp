@@ -1,5 +1,7 @@
 #include "platform/ui/Label.h"
 
+#include "platform/ui/NibProperties.h"
+
 namespace ui {
 
 // Labels let touches through to what lies under them, as the platform's do.
@@ -26,6 +28,42 @@ void Label::drawContent(cairo_t* cr, const Rect& bounds) const {
     TextLayout layout(text_, font_, bounds.size, style_);
     double y = bounds.origin.y + (bounds.size.height - layout.size().height) / 2;
     layout.draw(cr, {bounds.origin.x, y}, textColor_);
+}
+
+void Label::registerNibClass(NibRegistry& registry) {
+    using foundation::Value;
+    auto label = registry.add<Label, View>();
+    label
+        .property("text", nib::text<Label>(&Label::setText))
+        .property("textColor", nib::color<Label>(&Label::setTextColor))
+        .property("textAlignment",
+                  [](Label& l, const Value& v, std::string& e) {
+                      TextAlignment a;
+                      if (!nib::needAlignment(v, e, a)) return false;
+                      l.setTextAlignment(a);
+                      return true;
+                  })
+        .property("numberOfLines",
+                  [](Label& l, const Value& v, std::string& e) {
+                      if (!nib::needNumber(v, e)) return false;
+                      l.setNumberOfLines(static_cast<int>(v.integerValue()));
+                      return true;
+                  })
+        .property("lineBreakMode", [](Label& l, const Value& v, std::string& e) {
+            LineBreakMode m;
+            if (!nib::needChoice<LineBreakMode>(v, e,
+                                           {{"wordWrap", LineBreakMode::WordWrap},
+                                            {"charWrap", LineBreakMode::CharWrap},
+                                            {"clip", LineBreakMode::Clip},
+                                            {"truncateHead", LineBreakMode::TruncateHead},
+                                            {"truncateTail", LineBreakMode::TruncateTail},
+                                            {"truncateMiddle", LineBreakMode::TruncateMiddle}},
+                                           m))
+                return false;
+            l.setLineBreakMode(m);
+            return true;
+        });
+    nib::fontProperties<Label>(label, &Label::font, &Label::setFont);
 }
 
 }  // namespace ui

@@ -18,7 +18,7 @@ public:
     explicit Label(const Rect& frame);
     static std::shared_ptr<Label> create(const Rect& frame = {});
 
-    std::string className() const override { return "Label"; }
+    UI_NIB_CLASS(Label);
 
     const std::string& text() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/NibProperties.h"
 #include "platform/ui/Screen.h"
 
 namespace ui {
@@ -217,6 +218,10 @@ int NavigationController::supportedInterfaceOrientations() const {
 bool NavigationController::shouldAutorotate() const {
     if (auto top = topViewController()) return top->shouldAutorotate();
     return true;
+}
+
+void NavigationController::registerNibClass(NibRegistry& registry) {
+    registry.add<NavigationController, ViewController>();
 }
 
 }  // namespace ui

@@ -31,7 +31,7 @@ public:
     NavigationController() = default;
     static std::shared_ptr<NavigationController> create(std::shared_ptr<ViewController> root);
 
-    std::string className() const override { return "NavigationController"; }
+    UI_NIB_CLASS(NavigationController);
 
     const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
     std::shared_ptr<ViewController> topViewController() const;

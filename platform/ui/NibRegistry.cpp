@@ -10,7 +10,7 @@ NibRegistry& NibRegistry::shared() {
     // A flag rather than a static initialiser: registration calls back into shared().
     if (!registry.builtinsRegistered_) {
         registry.builtinsRegistered_ = true;
-        registerBuiltinClasses();
+        registerBuiltinClasses(registry);
     }
     return registry;
 }

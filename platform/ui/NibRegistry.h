@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 
 #include "platform/foundation/Value.h"
@@ -16,8 +17,10 @@
 
 namespace ui {
 
+class NibRegistry;
+
 // Registers View and the toolkit's own classes; the registry runs it once, on first use.
-void registerBuiltinClasses();
+void registerBuiltinClasses(NibRegistry& registry);
 
 class NibRegistry {
 public:
@@ -59,6 +62,10 @@ public:
     template <class T>
     Builder<T> registerType(const std::string& name, const std::string& superclass,
                             bool creatable = true);
+    // Registers a class that names itself with UI_NIB_CLASS under that name, below Super
+    // (void: a root class).
+    template <class T, class Super = void>
+    Builder<T> add(bool creatable = true);
 
     const ClassInfo* find(const std::string& name) const;
     // The class of an object: its registered dynamic type, else its className().
@@ -168,6 +175,18 @@ NibRegistry::Builder<T> NibRegistry::registerType(const std::string& name,
     ClassInfo& info = registerClass(name, superclass, std::move(factory));
     types_[std::type_index(typeid(T))] = name;
     return Builder<T>(info);
+}
+
+template <class T, class Super>
+NibRegistry::Builder<T> NibRegistry::add(bool creatable) {
+    // An inherited name would register the class as its base.
+    static_assert(std::is_same_v<typename T::NibSelf, T>, "the class names itself");
+    std::string superclass;
+    if constexpr (!std::is_void_v<Super>) {
+        static_assert(std::is_base_of_v<Super, T>);
+        superclass = Super::kClassName;
+    }
+    return registerType<T>(T::kClassName, superclass, creatable);
 }
 
 }  // namespace ui

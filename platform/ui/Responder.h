@@ -9,6 +9,16 @@ namespace ui {
 
 enum class MotionType { None, Shake };
 
+class NibRegistry;
+
+// Names a class once: className() answers the name, NibRegistry::add registers the class under
+// it, and the class defines registerNibClass in its own file.
+#define UI_NIB_CLASS(Name)                                            \
+    using NibSelf = Name;                                             \
+    static constexpr const char* kClassName = #Name;                  \
+    std::string className() const override { return kClassName; }     \
+    static void registerNibClass(NibRegistry& registry)
+
 class Responder : public std::enable_shared_from_this<Responder> {
 public:
     virtual ~Responder() = default;

@@ -7,6 +7,7 @@
 
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NibProperties.h"
 
 namespace ui {
 
@@ -138,6 +139,22 @@ void ScrollView::updateIndicators() {
         auto [x, length] = place(b.size.width, contentSize_.width, b.origin.x, b.origin.x);
         horizontal_->setFrame({x, b.maxY() - kBarThickness - kBarMargin, length, kBarThickness});
     }
+}
+
+void ScrollView::registerNibClass(NibRegistry& registry) {
+    using foundation::Value;
+    registry.add<ScrollView, View>()
+        .property("contentSize",
+                  [](ScrollView& s, const Value& v, std::string& e) {
+                      auto size = NibRegistry::sizeFromValue(v);
+                      if (!size) e = "expects a size";
+                      else s.setContentSize(*size);
+                      return size.has_value();
+                  })
+        .property("showsVerticalScrollIndicator",
+                  nib::flag<ScrollView>(&ScrollView::setShowsVerticalScrollIndicator, "expects a number"))
+        .property("showsHorizontalScrollIndicator",
+                  nib::flag<ScrollView>(&ScrollView::setShowsHorizontalScrollIndicator, "expects a number"));
 }
 
 }  // namespace ui

@@ -18,7 +18,7 @@ public:
     explicit ScrollView(const Rect& frame);
     static std::shared_ptr<ScrollView> create(const Rect& frame = {});
 
-    std::string className() const override { return "ScrollView"; }
+    UI_NIB_CLASS(ScrollView);
 
     Size contentSize() const { return contentSize_; }
     void setContentSize(Size size);

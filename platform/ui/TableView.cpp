@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/NibProperties.h"
 
 namespace ui {
 
@@ -268,6 +269,26 @@ void TableView::didScroll() {
     ScrollView::didScroll();
     if (backgroundView_) backgroundView_->setFrame(bounds());
     tileCells();
+}
+
+void TableView::registerNibClass(NibRegistry& registry) {
+    using foundation::Value;
+    registry.add<TableView, ScrollView>()
+        .property("rowHeight", nib::number<TableView>(&TableView::setRowHeight))
+        .property("separatorColor", nib::color<TableView>(&TableView::setSeparatorColor))
+        .outlet("dataSource",
+                [](TableView& t, const NibRegistry::Object& target) {
+                    auto source = std::dynamic_pointer_cast<TableViewDataSource>(target);
+                    if (!source) return false;
+                    t.setDataSource(source);
+                    return true;
+                })
+        .outlet("delegate", [](TableView& t, const NibRegistry::Object& target) {
+            auto delegate = std::dynamic_pointer_cast<TableViewDelegate>(target);
+            if (!delegate) return false;
+            t.setDelegate(delegate);
+            return true;
+        });
 }
 
 }  // namespace ui

@@ -24,7 +24,7 @@ public:
     explicit TableView(const Rect& frame);
     static std::shared_ptr<TableView> create(const Rect& frame = {});
 
-    std::string className() const override { return "TableView"; }
+    UI_NIB_CLASS(TableView);
 
     std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
     void setDataSource(const std::shared_ptr<TableViewDataSource>& source);
@@ -63,10 +63,10 @@ public:
     bool selectRowByTap(int row);
     bool selectRowByTap(const IndexPath& path);
 
-    bool handleTap(Point local) override;
     void layoutSubviews() override;
 
 protected:
+    bool handleTap(Point local) override;
     void didScroll() override;
 
 private:

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include "platform/ui/Label.h"
+#include "platform/ui/NibProperties.h"
 #include "platform/ui/TableView.h"
 
 namespace ui {
@@ -62,5 +63,21 @@ void TableViewCell::drawContent(cairo_t* cr, const Rect& bounds) const {
 }
 
 std::string TableViewCell::displayText() const { return textLabel_ ? textLabel_->text() : ""; }
+
+void TableViewCell::registerNibClass(NibRegistry& registry) {
+    using foundation::Value;
+    registry.add<TableViewCell, View>()
+        .property("reuseIdentifier", nib::text<TableViewCell>(&TableViewCell::setReuseIdentifier))
+        .property("selectionStyle",
+                  [](TableViewCell& c, const Value& v, std::string& e) {
+                      CellSelectionStyle s;
+                      if (!nib::needChoice<CellSelectionStyle>(
+                              v, e, {{"none", CellSelectionStyle::None}, {"default", CellSelectionStyle::Default}}, s))
+                          return false;
+                      c.setSelectionStyle(s);
+                      return true;
+                  })
+        .property("selectedBackgroundColor", nib::color<TableViewCell>(&TableViewCell::setSelectedBackgroundColor));
+}
 
 }  // namespace ui

@@ -19,7 +19,7 @@ public:
     TableViewCell();
     explicit TableViewCell(std::string reuseIdentifier);
 
-    std::string className() const override { return "TableViewCell"; }
+    UI_NIB_CLASS(TableViewCell);
 
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
@@ -41,12 +41,14 @@ public:
     // A label filling the cell, made on first use.
     std::shared_ptr<Label> textLabel();
 
-    // A tap on a cell selects its row as a person's selection.
-    bool handleTap(Point local) override;
     void setFrame(const Rect& frame) override;
     void layoutSubviews() override;
     void drawContent(cairo_t* cr, const Rect& bounds) const override;
     std::string displayText() const override;
+
+protected:
+    // A tap on a cell selects its row as a person's selection.
+    bool handleTap(Point local) override;
 
 private:
     std::string reuseIdentifier_;

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include "platform/ui/NibProperties.h"
 #include "platform/ui/Screen.h"
 
 namespace ui {
@@ -120,6 +121,32 @@ void TextField::drawContent(cairo_t* cr, const Rect& bounds) const {
                       TextStyle{alignment_, LineBreakMode::TruncateTail, 1, true});
     Color color = placeholder ? Color::white(0.7, 1) : textColor_;
     layout.draw(cr, {bounds.origin.x, bounds.midY() - layout.size().height / 2}, color);
+}
+
+void TextField::registerNibClass(NibRegistry& registry) {
+    using foundation::Value;
+    auto field = registry.add<TextField, View>();
+    field
+        .property("text", nib::text<TextField>(&TextField::setText))
+        .property("placeholder", nib::text<TextField>(&TextField::setPlaceholder))
+        .property("secureTextEntry",
+                  nib::flag<TextField>(&TextField::setSecureTextEntry, "expects a number"))
+        .property("enabled", nib::flag<TextField>(&TextField::setEnabled, "expects a number"))
+        .property("textColor", nib::color<TextField>(&TextField::setTextColor))
+        .property("textAlignment",
+                  [](TextField& f, const Value& v, std::string& e) {
+                      TextAlignment a;
+                      if (!nib::needAlignment(v, e, a)) return false;
+                      f.setTextAlignment(a);
+                      return true;
+                  })
+        .outlet("delegate", [](TextField& f, const NibRegistry::Object& target) {
+            auto delegate = std::dynamic_pointer_cast<TextFieldDelegate>(target);
+            if (!delegate) return false;
+            f.setDelegate(delegate);
+            return true;
+        });
+    nib::fontProperties<TextField>(field, &TextField::font, &TextField::setFont);
 }
 
 }  // namespace ui

@@ -27,7 +27,7 @@ public:
     explicit TextField(const Rect& frame);
     static std::shared_ptr<TextField> create(const Rect& frame = {});
 
-    std::string className() const override { return "TextField"; }
+    UI_NIB_CLASS(TextField);
 
     const std::string& text() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }
@@ -58,7 +58,6 @@ public:
     void typeText(const std::string& characters);
     // The Return key: asks the delegate's should-return; answers its answer (true without one).
     bool pressReturn();
-    bool handleTap(Point local) override;
 
     void drawContent(cairo_t* cr, const Rect& bounds) const override;
     // The text as shown (bullets for secure entry), or the placeholder when empty.
@@ -72,6 +71,7 @@ public:
     static std::optional<Rect> keyboardEndFrame(const foundation::Notification& notification);
 
 protected:
+    bool handleTap(Point local) override;
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
 

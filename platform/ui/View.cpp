@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NibProperties.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -22,6 +23,20 @@ void ensureLayoutObserver() {
     if (g_layoutLoop.lock() == loop) return;
     g_layoutLoop = loop;
     loop->addObserver([] { View::layoutAllWindows(); });
+}
+
+// One axis of an edge constraint: the item's origin and length along it, pinned inside the
+// superview's bounds that start at `start` and are `length` long.
+void pinAlongAxis(const LayoutConstraint& c, double start, double length, double& itemOrigin,
+                  double& itemLength) {
+    if (c.leading && c.trailing) {
+        itemOrigin = start + *c.leading;
+        itemLength = length - *c.leading - *c.trailing;
+    } else if (c.leading) {
+        itemOrigin = start + *c.leading;
+    } else if (c.trailing) {
+        itemOrigin = start + length - *c.trailing - itemLength;
+    }
 }
 
 void layoutTree(View& view) {
@@ -114,6 +129,7 @@ void View::attach(const std::shared_ptr<View>& view, size_t index) {
         return;
     }
     view->willMoveToSuperview(this);
+    if (auto from = view->window(); from && from != window()) view->resignFirstResponderWithin();
     view->detachFromSuperview();
     subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), view);
     view->superview_ = me;
@@ -145,9 +161,16 @@ void View::removeFromSuperview() {
     auto keep = weak_from_this().lock();  // the superview may hold the last reference
     if (!superview_.lock()) return;
     willMoveToSuperview(nullptr);
+    resignFirstResponderWithin();
     detachFromSuperview();
-    if (isFirstResponder()) resignFirstResponder();
     didMoveToSuperview();
+}
+
+void View::resignFirstResponderWithin() {
+    // As on the platform, a focused field does not stay focused outside its window: the
+    // keyboard goes down with its will-hide notification.
+    auto holder = std::dynamic_pointer_cast<View>(currentFirstResponder());
+    if (holder && holder->isDescendantOf(*this)) holder->resignFirstResponder();
 }
 
 void View::setNeedsLayout() {
@@ -201,23 +224,9 @@ void View::applyConstraints() {
         if (!item || item->superview().get() != this || item->translatesMask_) continue;
         Rect f = item->frame();
         if (c.axis == LayoutConstraint::Axis::Horizontal) {
-            if (c.leading && c.trailing) {
-                f.origin.x = b.origin.x + *c.leading;
-                f.size.width = b.size.width - *c.leading - *c.trailing;
-            } else if (c.leading) {
-                f.origin.x = b.origin.x + *c.leading;
-            } else if (c.trailing) {
-                f.origin.x = b.origin.x + b.size.width - *c.trailing - f.size.width;
-            }
+            pinAlongAxis(c, b.origin.x, b.size.width, f.origin.x, f.size.width);
         } else {
-            if (c.leading && c.trailing) {
-                f.origin.y = b.origin.y + *c.leading;
-                f.size.height = b.size.height - *c.leading - *c.trailing;
-            } else if (c.leading) {
-                f.origin.y = b.origin.y + *c.leading;
-            } else if (c.trailing) {
-                f.origin.y = b.origin.y + b.size.height - *c.trailing - f.size.height;
-            }
+            pinAlongAxis(c, b.origin.y, b.size.height, f.origin.y, f.size.height);
         }
         if (f != item->frame()) item->setFrame(f);
     }
@@ -303,6 +312,22 @@ bool View::isVisibleInTree() const {
 std::shared_ptr<Responder> View::nextResponder() const {
     if (auto controller = controller_.lock()) return controller;
     return superview();
+}
+
+void View::registerNibClass(NibRegistry& registry) {
+    using foundation::Value;
+    registry.add<View>()
+        .property("backgroundColor", nib::color<View>(&View::setBackgroundColor))
+        .property("alpha", nib::number<View>(&View::setAlpha))
+        .property("zPosition", nib::number<View>(&View::setZPosition))
+        .property("hidden", nib::flag<View>(&View::setHidden))
+        .property("clipsToBounds", nib::flag<View>(&View::setClipsToBounds))
+        .property("userInteractionEnabled", nib::flag<View>(&View::setUserInteractionEnabled))
+        .property("tag", [](View& view, const Value& v, std::string& error) {
+            if (!nib::needNumber(v, error)) return false;
+            view.setTag(static_cast<int>(v.integerValue()));
+            return true;
+        });
 }
 
 }  // namespace ui

@@ -33,7 +33,7 @@ public:
     }
 
     // "View", "Label", ...: the name in tree dumps and in nibs.
-    std::string className() const override { return "View"; }
+    UI_NIB_CLASS(View);
 
     // Geometry. The frame is in the superview's coordinates; bounds origin is the scroll offset.
     Rect frame() const { return frame_; }
@@ -45,7 +45,8 @@ public:
     Point center() const { return frame_.center(); }
     void setCenter(Point center);
 
-    // The tree. addSubview puts the view on top, taking it from its old superview first.
+    // The tree. addSubview puts the view on top, taking it from its old superview first. A
+    // subtree that leaves its window (or is removed) gives up the first responder it holds.
     void addSubview(const std::shared_ptr<View>& view);
     void insertSubview(const std::shared_ptr<View>& view, size_t index);
     void bringSubviewToFront(const std::shared_ptr<View>& view);
@@ -106,11 +107,10 @@ public:
     virtual std::string displayText() const { return ""; }
 
     // Input. hitTest takes a point in this view's coordinates and answers the deepest visible,
-    // interactive, non-animating view under it (front-most first).
+    // interactive, non-animating view under it (front-most first). Taps come in through
+    // Window::sendTap, which offers them to handleTap.
     virtual std::shared_ptr<View> hitTest(Point point);
     virtual bool pointInside(Point point) const;
-    // A tap delivered by the simulator; answers whether this view took it.
-    virtual bool handleTap(Point /*local*/) { return false; }
 
     Point convertPointToView(Point point, const View* target) const;
     Point convertPointFromView(Point point, const View* source) const;
@@ -142,8 +142,17 @@ public:
 
     std::shared_ptr<Responder> nextResponder() const override;
 
+protected:
+    // A tap at a point in this view's coordinates; answers whether this view took it. Only the
+    // window's dispatch calls it, so a view covering this one gets the tap instead.
+    virtual bool handleTap(Point /*local*/) { return false; }
+
 private:
+    friend class Window;
+
     void detachFromSuperview();
+    // Called as this subtree leaves its window (or its superview).
+    void resignFirstResponderWithin();
     void attach(const std::shared_ptr<View>& view, size_t index);
     void applyConstraints();
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NibLoader.h"
+#include "platform/ui/NibProperties.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -265,6 +266,26 @@ std::shared_ptr<Responder> ViewController::nextResponder() const {
     }
     if (auto presenter = presenting_.lock()) return presenter;
     return parent_.lock();
+}
+
+void ViewController::registerNibClass(NibRegistry& registry) {
+    using foundation::Value;
+    auto controller = registry.add<ViewController>();
+    controller
+        .outlet("view", [](ViewController& controller, const NibRegistry::Object& target) {
+            auto view = std::dynamic_pointer_cast<View>(target);
+            if (!view) return false;
+            controller.setView(view);
+            return true;
+        })
+        .property("title", [](ViewController& controller, const Value& v, std::string& error) {
+            if (!nib::needText(v, error)) return false;
+            controller.setTitle(v.string());
+            return true;
+        });
+    controller.info().outlets["view"].accepts = [](const NibRegistry::Object& t) {
+        return std::dynamic_pointer_cast<View>(t) != nullptr;
+    };
 }
 
 }  // namespace ui

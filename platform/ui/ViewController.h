@@ -25,7 +25,7 @@ public:
     explicit ViewController(std::string nibName) : nibName_(std::move(nibName)) {}
     ~ViewController() override;
 
-    std::string className() const override { return "ViewController"; }
+    UI_NIB_CLASS(ViewController);
     std::shared_ptr<ViewController> self() {
         return std::static_pointer_cast<ViewController>(shared_from_this());
     }

@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NibProperties.h"
 #include "platform/ui/TextLayout.h"
 
 namespace ui {
@@ -265,6 +266,16 @@ void WebView::drawContent(cairo_t* cr, const Rect& bounds) const {
     if (area.isEmpty()) return;
     TextLayout layout(pageText_, Font::systemFont(14), area.size);
     layout.draw(cr, area.origin, Color::black());
+}
+
+void WebView::registerNibClass(NibRegistry& registry) {
+    registry.add<WebView, View>()
+        .outlet("delegate", [](WebView& w, const NibRegistry::Object& target) {
+            auto delegate = std::dynamic_pointer_cast<WebViewDelegate>(target);
+            if (!delegate) return false;
+            w.setDelegate(delegate);
+            return true;
+        });
 }
 
 }  // namespace ui

@@ -23,7 +23,7 @@ public:
     static std::shared_ptr<WebView> create(const Rect& frame = {});
     ~WebView() override;
 
-    std::string className() const override { return "WebView"; }
+    UI_NIB_CLASS(WebView);
 
     std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<WebViewDelegate>& delegate) { delegate_ = delegate; }

@@ -49,6 +49,15 @@ std::shared_ptr<ViewController> Window::topViewController() const {
     return top;
 }
 
+std::shared_ptr<View> Window::sendTap(Point point) {
+    if (isHidden() || Application::shared().isIgnoringInteractionEvents()) return nullptr;
+    // Each receiver is held while it runs: its action may remove it, or this window's tree.
+    for (auto receiver = hitTest(point); receiver; receiver = receiver->superview()) {
+        if (receiver->handleTap(receiver->convertPointFromView(point, this))) return receiver;
+    }
+    return nullptr;
+}
+
 std::shared_ptr<Responder> Window::nextResponder() const { return nullptr; }
 
 }  // namespace ui

@@ -1,7 +1,7 @@
 #pragma once
 // Stands for the platform's window: the root of a view tree with a root view controller and
-// key status; leaves out window levels, screens other than the main one and rotation
-// transforms.
+// key status, which delivers taps to the views under them; leaves out window levels, screens
+// other than the main one, rotation transforms and touch phases.
 
 #include <memory>
 
@@ -29,6 +29,12 @@ public:
 
     // The controller on top: the root's last presented controller, or the root.
     std::shared_ptr<ViewController> topViewController() const;
+
+    // A tap at a point in the window's coordinates, delivered as the touch system does: the
+    // view the hit test finds is offered it first, then its superviews, until one takes it.
+    // Answers the view that took it; none when nothing did, the window is hidden or the
+    // application ignores touches.
+    std::shared_ptr<View> sendTap(Point point);
 
     std::shared_ptr<Responder> nextResponder() const override;
 

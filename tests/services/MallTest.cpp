@@ -8,6 +8,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
 #include "tests/services/ServicesFixture.h"
 #include "tests/support/HttpTestServer.h"
 
@@ -42,6 +43,10 @@ protected:
     }
     // What a tap at the point of the engine view would reach.
     std::shared_ptr<ui::View> hitAt(ui::Point point) { return engineView->hitTest(point); }
+    // A tap at the point of the engine view, through the window; answers what took it.
+    std::shared_ptr<ui::View> tapAt(ui::Point point) {
+        return window->sendTap(engineView->convertPointToView(point, window.get()));
+    }
 
     testsupport::HttpTestServer server;
 };
@@ -151,10 +156,9 @@ TEST_F(Mall, OpensFullSizeWithBackgroundBackButtonAndIndicator) {
 
 TEST_F(Mall, BackButtonClosesTheMallWhileTheBackgroundShows) {
     auto page = openMall(server.url("/mall"));
-    auto target = hitAt({10, 10});
-    ASSERT_TRUE(target);
-    EXPECT_EQ(target->identifier(), shangCheng::kBackButtonIdentifier);
-    EXPECT_TRUE(target->handleTap({10, 10}));
+    auto taker = tapAt({10, 10});
+    ASSERT_TRUE(taker);
+    EXPECT_EQ(taker->identifier(), shangCheng::kBackButtonIdentifier);
     EXPECT_FALSE(page->superview());
     EXPECT_TRUE(foundation::Log::contains("1234567890-"));
 }
@@ -201,7 +205,9 @@ TEST_F(Mall, FailedLoadKeepsTheBackgroundSoThePlayerCanLeave) {
     EXPECT_FALSE(mall->imageView()->isHidden());
     EXPECT_TRUE(mall->MyActivity()->isAnimating()) << "the indicator keeps turning";
     EXPECT_TRUE(onEngineView(page));
-    EXPECT_TRUE(hitAt({10, 10})->handleTap({10, 10}));
+    auto taker = tapAt({10, 10});
+    ASSERT_TRUE(taker);
+    EXPECT_EQ(taker->identifier(), shangCheng::kBackButtonIdentifier);
     EXPECT_FALSE(page->superview());
 }
 

@@ -25,6 +25,7 @@ struct Recorder : Responder {
 
 TEST_F(ButtonTest, TapRunsTouchUpInsideActionsInOrderWithTheButtonAsSender) {
     auto button = Button::create({0, 0, 100, 40});
+    showView(button);
     std::vector<std::string> log;
     Button::Sender seenSender;
     button->addAction([&](const Button::Sender& s) { log.push_back("first"), seenSender = s; });
@@ -35,7 +36,7 @@ TEST_F(ButtonTest, TapRunsTouchUpInsideActionsInOrderWithTheButtonAsSender) {
     button->addAction([&](const Button::Sender&) { log.push_back("last"); });
 
     EXPECT_EQ(button->actionCount(ControlEvent::TouchUpInside), 3u);
-    EXPECT_TRUE(button->handleTap({5, 5}));
+    EXPECT_EQ(tap(*button), button);
     EXPECT_EQ(log, (std::vector<std::string>{"down", "first", "target:Button", "last"}));
     EXPECT_EQ(seenSender.get(), button.get());
     EXPECT_FALSE(button->isHighlighted());
@@ -43,18 +44,18 @@ TEST_F(ButtonTest, TapRunsTouchUpInsideActionsInOrderWithTheButtonAsSender) {
     // A target that is gone is skipped; the other actions still run.
     log.clear();
     target.reset();
-    button->handleTap({5, 5});
+    tap(*button);
     EXPECT_EQ(log, (std::vector<std::string>{"down", "first", "last"}));
 
     // A disabled button takes no tap and runs nothing.
     log.clear();
     button->setEnabled(false);
-    EXPECT_FALSE(button->handleTap({5, 5}));
+    EXPECT_EQ(tap(*button), nullptr);
     EXPECT_TRUE(log.empty());
 
     button->setEnabled(true);
     button->removeAllActions();
-    EXPECT_TRUE(button->handleTap({5, 5}));
+    EXPECT_EQ(tap(*button), button);
     EXPECT_TRUE(log.empty());
 }
 

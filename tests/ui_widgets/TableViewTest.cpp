@@ -122,12 +122,15 @@ TEST_F(TableViewTest, SelectionByTapTellsTheDelegateAndTheCells) {
     EXPECT_TRUE(cell(1)->isSelected());
 
     // A tap on a cell goes the same way.
-    EXPECT_TRUE(cell(2)->handleTap({5, 5}));
+    showView(table);
+    EXPECT_EQ(tap(*cell(2)), cell(2));
     EXPECT_EQ(source->picked, (std::vector<int>{1, 2}));
     // A tap on the table below the last row, or a row that does not exist, is not taken.
-    table->setFrame({0, 0, 200, 600});
+    source->names.resize(3);
+    table->reloadData();
+    table->setFrame({0, 0, 200, 300});
     table->layoutIfNeeded();
-    EXPECT_FALSE(table->handleTap({10, 500}));
+    EXPECT_EQ(tap(*table), nullptr);
     EXPECT_FALSE(table->selectRowByTap(10));
     EXPECT_FALSE(table->selectRowByTap(-1));
     EXPECT_EQ(source->picked, (std::vector<int>{1, 2}));

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
 #include "tests/ui_widgets/WidgetFixture.h"
 
 namespace {
@@ -108,17 +110,72 @@ TEST_F(TextFieldTest, TypingSecureEntryAndDisplayText) {
     EXPECT_EQ(password->text(), "密码12");
     EXPECT_EQ(password->displayText(), "\u2022\u2022\u2022\u2022");  // one bullet per character
 
-    // A disabled field takes neither focus nor text.
-    auto disabled = TextField::create();
+    // A disabled field takes neither focus nor text; a tap on an enabled one focuses it.
+    auto disabled = TextField::create({0, 0, 200, 30});
     disabled->setEnabled(false);
     disabled->typeText("x");
     EXPECT_EQ(disabled->text(), "");
-    EXPECT_FALSE(disabled->handleTap({1, 1}));
+    showView(disabled);
+    EXPECT_EQ(tap(*disabled), nullptr);
     EXPECT_TRUE(password->isFirstResponder());
+    showView(number);
+    EXPECT_EQ(tap(*number), number);
+    EXPECT_TRUE(number->isFirstResponder());
 
     // Without a delegate Return answers yes and changes nothing.
     auto plain = TextField::create();
     EXPECT_TRUE(plain->pressReturn());
+}
+
+TEST_F(TextFieldTest, AFieldLeavingItsWindowGivesUpTheFocusAndTheKeyboardHides) {
+    // A card screen pushed on a navigation stack: a form view holding the focused field.
+    struct Screens {
+        std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
+        std::shared_ptr<ViewController> first = std::make_shared<ViewController>();
+        std::shared_ptr<ViewController> card = std::make_shared<ViewController>();
+        std::shared_ptr<NavigationController> nav;
+        std::shared_ptr<View> form = View::create({0, 0, 300, 100});
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Screens&)> leave;
+        bool staysFocused;
+    };
+    const Case cases[] = {
+        {"Back pops the card screen",
+         [this](Screens& s) {
+             s.nav->popViewControllerAnimated(true);
+             advance(0.35);
+         },
+         false},
+        {"the navigation is dismissed",
+         [](Screens& s) { s.root->dismissViewControllerAnimated(false); }, false},
+        {"the form is removed", [](Screens& s) { s.form->removeFromSuperview(); }, false},
+        {"the form moves into a view in no window",
+         [](Screens& s) { View::create()->addSubview(s.form); }, false},
+        {"the field is removed", [this](Screens&) { number->removeFromSuperview(); }, false},
+        {"the form moves within the window",
+         [](Screens& s) { s.nav->view()->addSubview(s.form); }, true},
+    };
+    for (const auto& c : cases) {
+        Screens s;
+        s.nav = NavigationController::create(s.first);
+        auto window = showWindow(s.root);
+        s.root->presentViewController(s.nav, false);
+        s.nav->pushViewController(s.card, false);
+        s.card->view()->addSubview(s.form);
+        s.form->addSubview(number);
+        ASSERT_TRUE(number->becomeFirstResponder()) << c.name;
+        events.clear();
+
+        c.leave(s);
+        loop->runPending();
+        EXPECT_EQ(number->isFirstResponder(), c.staysFocused) << c.name;
+        EXPECT_EQ(TextField::isKeyboardVisible(), c.staysFocused) << c.name;
+        auto left = std::vector<std::string>{"hide {{0, 320}, {568, 162}}", "end:卡号为16位"};
+        EXPECT_EQ(events, c.staysFocused ? std::vector<std::string>{} : left) << c.name;
+        if (auto r = Responder::currentFirstResponder()) r->resignFirstResponder();
+    }
 }
 
 TEST_F(TextFieldTest, EndFrameOfOtherNotificationsIsNone) {

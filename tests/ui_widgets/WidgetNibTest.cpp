@@ -85,7 +85,8 @@ TEST_F(WidgetNibTest, WidgetsAreMadeWithTheirPropertiesAndActions) {
     EXPECT_EQ(buy->backgroundImage()->name(), "btn_pay");
     EXPECT_FALSE(buy->backgroundImage(ControlStateHighlighted));  // missing: none, logged
     EXPECT_TRUE(foundation::Log::contains("btn_pay_sel"));
-    buy->handleTap({1, 1});
+    showView(root);
+    EXPECT_EQ(tap(*buy), buy);
     EXPECT_EQ(owner->clicks, 1);
     EXPECT_EQ(owner->lastSender, buy);
 
@@ -118,6 +119,16 @@ TEST_F(WidgetNibTest, BadPropertyValuesAreClearErrors) {
         {R"({"class": "Label", "id": "l", "properties": {"textAlignment": "middle"}})", "left"},
         {R"({"class": "Button", "id": "b", "properties": {"titleColor": "red"}})", "colour"},
         {R"({"class": "ActivityIndicator", "id": "a", "properties": {"style": 3}})", "gray"},
+        {R"({"class": "TextField", "id": "f", "properties": {"placeholder": 1}})",
+         "\"placeholder\": expects a text"},
+        {R"({"class": "TextField", "id": "f", "properties": {"textColor": "blue"}})",
+         "expects a colour"},
+        {R"({"class": "Button", "id": "b", "properties": {"enabled": "yes"}})",
+         "\"enabled\": expects a number"},
+        {R"({"class": "View", "id": "v", "properties": {"hidden": "yes"}})",
+         "\"hidden\": expects a boolean"},
+        {R"({"class": "ScrollView", "id": "s", "properties": {"contentSize": [1]}})",
+         "expects a size"},
         {R"({"class": "Button", "id": "b", "actions": [{"selector": "btnClicked:", "target": "owner", "event": "valueChanged"}]})",
          "b"},
     };
@@ -126,6 +137,35 @@ TEST_F(WidgetNibTest, BadPropertyValuesAreClearErrors) {
         auto result = NibLoader::loadText(nib, "Bad", std::make_shared<NibOwner>());
         EXPECT_FALSE(result) << c.object;
         EXPECT_NE(result.error.find(c.fragment), std::string::npos) << result.error;
+    }
+}
+
+TEST_F(WidgetNibTest, EachToolkitClassIsMadeUnderItsOwnNameBelowItsSuperclass) {
+    const std::pair<const char*, const char*> classes[] = {
+        {"View", ""},
+        {"ViewController", ""},
+        {"NavigationController", "ViewController"},
+        {"Label", "View"},
+        {"Button", "View"},
+        {"ImageView", "View"},
+        {"TextField", "View"},
+        {"ScrollView", "View"},
+        {"TableView", "ScrollView"},
+        {"TableViewCell", "View"},
+        {"ActivityIndicator", "View"},
+        {"WebView", "View"},
+    };
+    auto& registry = NibRegistry::shared();
+    for (const auto& [name, superclass] : classes) {
+        auto cls = registry.find(name);
+        ASSERT_TRUE(cls) << name;
+        EXPECT_EQ(cls->superclass, superclass) << name;
+        ASSERT_TRUE(cls->factory) << name;
+        auto object = cls->factory();
+        ASSERT_TRUE(object) << name;
+        EXPECT_EQ(object->className(), name);
+        ASSERT_TRUE(registry.classOf(*object)) << name;
+        EXPECT_EQ(registry.classOf(*object)->name, name);
     }
 }
 

@@ -1,0 +1,45 @@
+#include "platform/ui/NibProperties.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/Image.h"
+
+namespace ui::nib {
+
+using foundation::Value;
+
+bool needText(const Value& v, std::string& error) {
+    if (v.isString()) return true;
+    error = "expects a text";
+    return false;
+}
+
+bool needNumber(const Value& v, std::string& error) {
+    if (v.isNumber()) return true;
+    error = "expects a number";
+    return false;
+}
+
+std::optional<Color> needColor(const Value& v, std::string& error) {
+    auto color = NibRegistry::colorFromValue(v);
+    if (!color) error = "expects a colour";
+    return color;
+}
+
+bool needImage(const Value& v, std::string& error, std::shared_ptr<Image>& out) {
+    if (!needText(v, error)) return false;
+    out = v.string().empty() ? nullptr : Image::named(v.string());
+    if (!out && !v.string().empty())
+        foundation::Log::line("Could not load the \"" + v.string() +
+                              "\" image referenced from a nib");
+    return true;
+}
+
+bool needAlignment(const Value& v, std::string& error, TextAlignment& out) {
+    return needChoice<TextAlignment>(v, error,
+                                     {{"left", TextAlignment::Left},
+                                      {"center", TextAlignment::Center},
+                                      {"right", TextAlignment::Right}},
+                                     out);
+}
+
+}  // namespace ui::nib
