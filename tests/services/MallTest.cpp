@@ -11,6 +11,7 @@
 #include "platform/ui/Window.h"
 #include "tests/services/ServicesFixture.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ReplyGate.h"
 
 namespace {
 
@@ -164,10 +165,14 @@ TEST_F(Mall, BackButtonClosesTheMallWhileTheBackgroundShows) {
 }
 
 TEST_F(Mall, FirstLoadedPageHidesTheBackgroundAndStopsTheIndicator) {
-    auto page = openMall(server.url("/mall"));
+    // The reply is held so the running indicator can be seen before the page comes.
+    testsupport::ReplyGate gate;
+    server.handle("GET", "/held-mall", gate.holding(reply(200, kPage)));
+    auto page = openMall(server.url("/held-mall"));
     auto activity = mall->MyActivity();
     ASSERT_TRUE(runUntil([&] { return activity->isAnimating(); }))
         << "an allowed navigation starts the indicator";
+    gate.open();
     ASSERT_TRUE(runUntil([&] { return !page->isLoading() && !page->pageText().empty(); }));
     EXPECT_EQ(page->pageText(), "Mall Gold coins");
     EXPECT_TRUE(mall->imageView()->isHidden());
