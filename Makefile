@@ -1,9 +1,12 @@
-# The two commands of the project: `make test` and `make run`.
+# The two commands of the project: `make test` and `make run`; `make fuzz` for the fuzz targets.
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test run clean
+FUZZ_SECONDS ?= 300
+FUZZ_TARGETS ?=
+
+.PHONY: deps configure build test run clean fuzz
 
 deps:
 	@scripts/install-deps
@@ -19,6 +22,14 @@ test: build
 
 run: build
 	@scripts/run-demo $(BUILD_DIR)
+
+# Builds the fuzz targets with clang, libFuzzer, ASan and UBSan (preset "fuzz", build/fuzz) and
+# runs each for FUZZ_SECONDS, several at once; FUZZ_TARGETS picks some by name.
+fuzz: deps
+	@scripts/install-deps fuzz
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz --target fuzzers -j $(JOBS)
+	@tests/fuzz/run-fuzzers build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build
