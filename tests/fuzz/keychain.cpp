@@ -1,6 +1,7 @@
 // The keychain file of the sandbox. Whatever it holds, reading it never aborts; an item the
 // store accepts can be found again, and a store that refuses leaves the file exactly as it was.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::quietLog();
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::string path = fuzzsupport::scratchDir() + "/keychain.json";
+    // A fresh folder each time: a damaged store may be set aside beside the file.
+    const std::string folder = fuzzsupport::scratchDir() + "/keychain";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/keychain.json";
     fuzzsupport::writeFile(path, text);
 
     security::Keychain keychain(path);

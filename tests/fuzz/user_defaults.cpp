@@ -1,6 +1,7 @@
 // The user defaults file of the sandbox. Whatever it holds, reading it never aborts, and a value
 // stored afterwards is there again when the file is read back: nothing stored is lost.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::quietLog();
     std::string_view text(reinterpret_cast<const char*>(data), size);
     auto& defaults = UserDefaults::standard();
+    // A fresh folder each time: a damaged file may be set aside beside it.
+    const std::string folder = foundation::Sandbox::current().preferences();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
     fuzzsupport::writeFile(defaults.filePath(), text);
 
     defaults.reload();
