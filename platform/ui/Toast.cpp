@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/RoundedRect.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -79,12 +80,7 @@ void Toast::dismissCurrent() {
 void Toast::drawContent(cairo_t* cr, const Rect& bounds) const {
     double r = std::min(6.0, std::min(bounds.size.width, bounds.size.height) / 2);
     double x = bounds.origin.x, y = bounds.origin.y, w = bounds.size.width, h = bounds.size.height;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
+    roundedRectPath(cr, x, y, w, h, r);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.75);
     cairo_fill(cr);
     TextLayout layout(text_, font(), {std::max(0.0, w - 2 * kPadX), 0},

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/RoundedRect.h"
+
 namespace imagedrawing {
 
 // Draws into a w x h ARGB image and writes it as PNG; says on stderr when it cannot.
@@ -24,14 +26,7 @@ inline bool writePng(const std::string& path, int w, int h,
     return ok;
 }
 
-inline void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
+using ui::roundedRectPath;
 
 // Text centred in a w x h box in the current source colour, in the face the screens use.
 inline void centredText(cairo_t* cr, const std::string& text, int size, double w, double h,

@@ -21,7 +21,7 @@ struct Rgb {
 
 Rgb hex(unsigned v) { return {((v >> 16) & 0xff) / 255.0, ((v >> 8) & 0xff) / 255.0, (v & 0xff) / 255.0}; }
 
-using imagedrawing::roundedRect;
+using imagedrawing::roundedRectPath;
 using imagedrawing::writePng;
 
 void centredText(cairo_t* cr, const std::string& text, double size, double w, double h, Rgb ink) {
@@ -37,7 +37,7 @@ bool channelButton(const std::string& dir, const std::string& name, const std::s
     return writePng(dir + "/" + name + ".png", w, h, [&](cairo_t* cr) {
         double shade = selected ? 0.78 : 1.0;
         double inset = selected ? 1.5 : 0.5;
-        roundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, h / 5.0);
+        roundedRectPath(cr, inset, inset, w - 2 * inset, h - 2 * inset, h / 5.0);
         cairo_pattern_t* fill = cairo_pattern_create_linear(0, 0, 0, h);
         cairo_pattern_add_color_stop_rgb(fill, 0, std::min(1.0, colour.r * shade + 0.12),
                                          std::min(1.0, colour.g * shade + 0.12),
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     });
     // Left column panel, stretched with 20-point caps.
     ok &= writePng(dir + "/list_bg.png", 60, 60, [](cairo_t* cr) {
-        roundedRect(cr, 1, 1, 58, 58, 10);
+        roundedRectPath(cr, 1, 1, 58, 58, 10);
         cairo_set_source_rgb(cr, 1.0, 0.98, 0.94);
         cairo_fill_preserve(cr);
         cairo_set_source_rgb(cr, 0.85, 0.72, 0.55);
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     // Card form: amount buttons, the text-field rows and the pay button, stretched with caps.
     auto face = [&](const char* name, int w, int h, double radius, Rgb fill, Rgb edge) {
         return writePng(dir + "/" + name + ".png", w, h, [&](cairo_t* cr) {
-            roundedRect(cr, 1, 1, w - 2, h - 2, radius);
+            roundedRectPath(cr, 1, 1, w - 2, h - 2, radius);
             cairo_set_source_rgb(cr, fill.r, fill.g, fill.b);
             cairo_fill_preserve(cr);
             cairo_set_source_rgb(cr, edge.r, edge.g, edge.b);
