@@ -60,7 +60,7 @@ TEST_F(RendererFrameTest, EachFrameStartsClearAndKeepsItsOwnPixels) {
     }
 }
 
-TEST_F(RendererFrameTest, SizesNoImageCanHaveGiveNoImage) {
+TEST_F(RendererFrameTest, SizesCairoRefusesGiveNoImageAndAnEmptyViewAnEmptyOne) {
     auto empty = Renderer::renderToImage(*View::create({0, 0, 0, 0}), 2);
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->pixelWidth(), 0);
