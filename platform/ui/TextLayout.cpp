@@ -6,28 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/FontMap.h"
+
 namespace ui {
 
 namespace {
-
-// One pango context per thread with fixed, unhinted metrics: the layout does not depend on the
-// scale a surface is drawn at, so measuring and drawing agree to the pixel.
-PangoContext* sharedContext() {
-    thread_local PangoContext* context = [] {
-        PangoFontMap* map = pango_cairo_font_map_get_default();
-        PangoContext* ctx = pango_font_map_create_context(map);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(ctx, options);
-        cairo_font_options_destroy(options);
-        pango_cairo_context_set_resolution(ctx, 72.0);
-        pango_context_set_round_glyph_positions(ctx, FALSE);
-        return ctx;
-    }();
-    return context;
-}
 
 PangoFontDescription* describe(const Font& font) {
     PangoFontDescription* desc = pango_font_description_new();
@@ -39,7 +22,7 @@ PangoFontDescription* describe(const Font& font) {
 }
 
 PangoLayout* makeLayout(const std::string& text, const Font& font) {
-    PangoLayout* layout = pango_layout_new(sharedContext());
+    PangoLayout* layout = pango_layout_new(sharedTextContext());
     PangoFontDescription* desc = describe(font);
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);
