@@ -1,5 +1,7 @@
 #include "engine-ext/DescrambleKernels.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define VELLIMOR_X86_KERNELS 1
@@ -50,60 +52,57 @@ uint32_t wordsPortable(unsigned char* p, size_t words, uint32_t state, const Des
 
 #ifdef VELLIMOR_X86_KERNELS
 
-// 256-entry lookup with 16-entry shuffles. Shuffle i looks at x - 16 i: its low nibble is the
-// index and it gives zero when the top bit is set. For bytes below 0x80 shuffles 0..7 fire exactly
-// while i <= high nibble, so XOR-ing row differences telescopes to the wanted row; bytes from 0x80
-// do the same with x - 16 i flipped in the top bit, and the byte's own top bit picks the sum.
+// 256-entry lookup with 16-entry shuffles: one shuffle per row of 16 entries, indexed by the low
+// nibble, then a tree of blends picks the row by the high nibble, one bit per level. Fewer
+// operations than walking the rows one by one.
 struct Avx2Table {
-    __m256i low[8];
-    __m256i high[8];
+    __m256i row[16];
 };
 
 __attribute__((target("avx2"))) void prepareAvx2(const uint8_t* table, Avx2Table& t) {
-    __m128i previousLow = _mm_setzero_si128();
-    __m128i previousHigh = _mm_setzero_si128();
-    for (int i = 0; i < 8; ++i) {
-        const __m128i rowLow =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * i));
-        const __m128i rowHigh =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 128 + 16 * i));
-        t.low[i] = _mm256_broadcastsi128_si256(_mm_xor_si128(rowLow, previousLow));
-        t.high[i] = _mm256_broadcastsi128_si256(_mm_xor_si128(rowHigh, previousHigh));
-        previousLow = rowLow;
-        previousHigh = rowHigh;
+    for (int i = 0; i < 16; ++i) {
+        t.row[i] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * i)));
     }
 }
 
 __attribute__((target("avx2"), always_inline)) inline __m256i lookupAvx2(__m256i x,
                                                                          const Avx2Table& t) {
-    const __m256i step = _mm256_set1_epi8(16);
-    const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
-    __m256i index = x;
-    __m256i low = _mm256_shuffle_epi8(t.low[0], index);
-    __m256i high = _mm256_shuffle_epi8(t.high[0], _mm256_xor_si256(index, top));
+    // The shuffles give zero for an index with the top bit set, so the index keeps only the low
+    // nibble; the blends look at each byte's top bit, so bits 4, 5 and 6 are moved there.
+    const __m256i index = _mm256_and_si256(x, _mm256_set1_epi8(0x0F));
+    const __m256i bit4 = _mm256_slli_epi16(x, 3);
+    const __m256i bit5 = _mm256_slli_epi16(x, 2);
+    const __m256i bit6 = _mm256_add_epi8(x, x);
+    __m256i level[8];
 #pragma GCC unroll 8
-    for (int i = 1; i < 8; ++i) {
-        index = _mm256_sub_epi8(index, step);
-        low = _mm256_xor_si256(low, _mm256_shuffle_epi8(t.low[i], index));
-        high = _mm256_xor_si256(high, _mm256_shuffle_epi8(t.high[i], _mm256_xor_si256(index, top)));
+    for (int i = 0; i < 8; ++i) {
+        level[i] = _mm256_blendv_epi8(_mm256_shuffle_epi8(t.row[2 * i], index),
+                                      _mm256_shuffle_epi8(t.row[2 * i + 1], index), bit4);
     }
-    return _mm256_blendv_epi8(low, high, x);
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) level[i] = _mm256_blendv_epi8(level[2 * i], level[2 * i + 1], bit5);
+    level[0] = _mm256_blendv_epi8(level[0], level[1], bit6);
+    level[1] = _mm256_blendv_epi8(level[2], level[3], bit6);
+    return _mm256_blendv_epi8(level[0], level[1], x);
 }
 
 __attribute__((target("avx2"))) void tableAvx2(unsigned char* p, size_t size,
                                                const uint8_t* table) {
+    // Stores that straddle two cache lines cost twice: go byte by byte up to a 32-byte boundary.
+    size_t i = std::min(size, (32 - reinterpret_cast<uintptr_t>(p) % 32) % 32);
+    tablePortable(p, i, table);
     Avx2Table t;
     prepareAvx2(table, t);
-    size_t i = 0;
     for (; i + 64 <= size; i += 64) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), lookupAvx2(x, t));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 32), lookupAvx2(y, t));
+        const __m256i x = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i y = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + i), lookupAvx2(x, t));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + i + 32), lookupAvx2(y, t));
     }
     for (; i + 32 <= size; i += 32) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), lookupAvx2(x, t));
+        const __m256i x = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + i));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + i), lookupAvx2(x, t));
     }
     tablePortable(p + i, size - i, table);
 }
@@ -132,7 +131,15 @@ __attribute__((target("avx2"))) uint32_t wordsAvx2(unsigned char* p, size_t word
                       _mm256_set1_epi32(static_cast<int>(key.stateConstant)),
                       _mm256_set1_epi32(0xFFFF), _mm256_set1_epi32(static_cast<int>(0xFFFF0000u))};
     // Blocks of 8 words from the end; each needs the stored word before it, so word 0 is left.
+    // The words above the last 32-byte boundary go one by one, so no store straddles two lines.
     size_t k = words;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    if (address % 4 == 0) {
+        const size_t top = std::min<size_t>(words - 1, ((address + 4 * words) % 32) / 4);
+        wordsTail(p, words - top, words, key);
+        tablePortable(p + 4 * (words - top), 4 * top, key.table.data());
+        k -= top;
+    }
     while (k >= 9) {
         k -= 8;
         unsigned char* block = p + 4 * k;
@@ -169,49 +176,106 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void tableVbmi(unsigned c
                                                                       size_t size,
                                                                       const uint8_t* table) {
     const VbmiTable t = prepareVbmi(table);
-    size_t i = 0;
+    // A masked head up to a 64-byte boundary, so no store straddles two cache lines.
+    size_t i = std::min(size, (64 - reinterpret_cast<uintptr_t>(p) % 64) % 64);
+    if (i > 0) {
+        const __mmask64 m = _cvtu64_mask64(~0ULL >> (64 - i));
+        _mm512_mask_storeu_epi8(p, m, lookupVbmi(_mm512_maskz_loadu_epi8(m, p), t));
+    }
+    for (; i + 128 <= size; i += 128) {
+        const __m512i x = _mm512_load_si512(p + i);
+        const __m512i y = _mm512_load_si512(p + i + 64);
+        _mm512_store_si512(p + i, lookupVbmi(x, t));
+        _mm512_store_si512(p + i + 64, lookupVbmi(y, t));
+    }
     for (; i + 64 <= size; i += 64) {
-        _mm512_storeu_si512(p + i, lookupVbmi(_mm512_loadu_si512(p + i), t));
+        _mm512_store_si512(p + i, lookupVbmi(_mm512_load_si512(p + i), t));
     }
     if (i < size) {
-        // The tail as one masked step instead of byte by byte.
         const __mmask64 m = _cvtu64_mask64(~0ULL >> (64 - (size - i)));
         _mm512_mask_storeu_epi8(p + i, m, lookupVbmi(_mm512_maskz_loadu_epi8(m, p + i), t));
     }
 }
 
-// The unmasked shift trips GCC's uninitialised-value warning on its placeholder operand.
-__attribute__((target("avx512f"), always_inline)) inline __m512i shiftRight16(__m512i x) {
-    return _mm512_maskz_srli_epi32(static_cast<__mmask16>(0xFFFF), x, 16);
+// The state that follows a stored word is the same function of each of its 16-bit halves:
+// f(h) = high half of (h * multiplier + addend) mod 2^32, with the constant XORed on. In 16-bit
+// lanes that is h * low half of the multiplier (both product halves), h * its high half, the
+// addend's high half and the carry out of the low halves: no 32-bit multiply, no shifts.
+struct VbmiWords {
+    __m512i multiplierLow, multiplierHigh, noCarryAbove, addendHigh, constant;
+};
+
+__attribute__((target("avx512f,avx512bw"))) VbmiWords prepareVbmiWords(const DescrambleKey& key) {
+    return {_mm512_set1_epi16(static_cast<short>(key.multiplier & 0xFFFF)),
+            _mm512_set1_epi16(static_cast<short>(key.multiplier >> 16)),
+            _mm512_set1_epi16(static_cast<short>(0xFFFF - (key.addend & 0xFFFF))),
+            _mm512_set1_epi16(static_cast<short>(key.addend >> 16)),
+            _mm512_set1_epi32(static_cast<int>(key.stateConstant))};
+}
+
+// f of each half of `before`, without the constant.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i halvesVbmi(
+    __m512i before, const VbmiWords& w) {
+    const __m512i productLow = _mm512_mullo_epi16(before, w.multiplierLow);
+    const __m512i carryInto = _mm512_mulhi_epu16(before, w.multiplierLow);
+    const __m512i productHigh = _mm512_mullo_epi16(before, w.multiplierHigh);
+    const __mmask32 carry = _mm512_cmpgt_epu16_mask(productLow, w.noCarryAbove);
+    const __m512i sum =
+        _mm512_add_epi16(_mm512_add_epi16(carryInto, productHigh), w.addendHigh);
+    return _mm512_mask_sub_epi16(sum, carry, sum, _mm512_set1_epi16(-1));
+}
+
+// Words k .. k + 15 (those in `lanes`), each XORed with the state from the stored word before it;
+// in lane 0, when `first` holds a state, with that state instead (then word k - 1 is not read).
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline void blockVbmi(
+    unsigned char* p, size_t k, __mmask16 lanes, const VbmiWords& w, const VbmiTable& t,
+    const uint32_t* first) {
+    unsigned char* block = p + 4 * k;
+    const __mmask16 beforeLanes = first ? static_cast<__mmask16>(lanes & ~1u) : lanes;
+    const __m512i stored = _mm512_maskz_loadu_epi32(lanes, block);
+    const __m512i before = _mm512_maskz_loadu_epi32(beforeLanes, block - 4);
+    __m512i states = _mm512_xor_si512(halvesVbmi(before, w), w.constant);
+    if (first) states = _mm512_mask_set1_epi32(states, 1, static_cast<int>(*first));
+    const __m512i plain = _mm512_xor_si512(stored, states);
+    _mm512_mask_storeu_epi32(block, lanes, lookupVbmi(plain, t));
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) uint32_t wordsVbmi(
     unsigned char* p, size_t words, uint32_t state, const DescrambleKey& key) {
     const uint32_t after = kernels::nextState(loadLE(p + 4 * (words - 1)), key);
     const VbmiTable t = prepareVbmi(key.table.data());
-    const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(key.multiplier));
-    const __m512i addend = _mm512_set1_epi32(static_cast<int>(key.addend));
-    const __m512i constant = _mm512_set1_epi32(static_cast<int>(key.stateConstant));
-    const __m512i lowHalf = _mm512_set1_epi32(0xFFFF);
-    const __m512i highHalf = _mm512_set1_epi32(static_cast<int>(0xFFFF0000u));
+    const VbmiWords w = prepareVbmiWords(key);
+    // Backwards from the end: each block reads the stored word before it, still untouched. The
+    // full blocks end on 64-byte boundaries when the buffer is word-aligned, so no store
+    // straddles two cache lines; the words above and below go as masked blocks.
     size_t k = words;
-    while (k >= 17) {
-        k -= 16;
-        unsigned char* block = p + 4 * k;
-        const __m512i stored = _mm512_loadu_si512(block);
-        const __m512i before = _mm512_loadu_si512(block - 4);
-        const __m512i a = _mm512_add_epi32(
-            _mm512_mullo_epi32(_mm512_and_si512(before, lowHalf), multiplier), addend);
-        const __m512i b =
-            _mm512_add_epi32(_mm512_mullo_epi32(shiftRight16(before), multiplier), addend);
-        // stored ^ constant ^ ((b & highHalf) | (a >> 16))
-        const __m512i mixed = _mm512_ternarylogic_epi32(b, shiftRight16(a), highHalf, 0xEC);
-        const __m512i plain = _mm512_ternarylogic_epi32(stored, constant, mixed, 0x96);
-        _mm512_storeu_si512(block, lookupVbmi(plain, t));
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    if (address % 4 == 0) {
+        const size_t top = std::min<size_t>(words - 1, ((address + 4 * words) % 64) / 4);
+        if (top > 0) {
+            k -= top;
+            blockVbmi(p, k, static_cast<__mmask16>((1u << top) - 1), w, t, nullptr);
+        }
     }
-    wordsTail(p, 1, k, key);
-    storeLE(p, loadLE(p) ^ state);
-    tableVbmi(p, 4 * k, key.table.data());
+    for (; k >= 33; k -= 32) {
+        // Two blocks a step: their multiplies overlap.
+        const __m512i stored1 = _mm512_loadu_si512(p + 4 * (k - 16));
+        const __m512i before1 = _mm512_loadu_si512(p + 4 * (k - 16) - 4);
+        const __m512i stored0 = _mm512_loadu_si512(p + 4 * (k - 32));
+        const __m512i before0 = _mm512_loadu_si512(p + 4 * (k - 32) - 4);
+        const __m512i plain1 =
+            _mm512_ternarylogic_epi32(stored1, w.constant, halvesVbmi(before1, w), 0x96);
+        const __m512i plain0 =
+            _mm512_ternarylogic_epi32(stored0, w.constant, halvesVbmi(before0, w), 0x96);
+        _mm512_storeu_si512(p + 4 * (k - 16), lookupVbmi(plain1, t));
+        _mm512_storeu_si512(p + 4 * (k - 32), lookupVbmi(plain0, t));
+    }
+    if (k >= 17) {
+        k -= 16;
+        blockVbmi(p, k, 0xFFFF, w, t, nullptr);
+    }
+    // Words 0 .. k - 1, word 0 with the state carried in.
+    blockVbmi(p, 0, static_cast<__mmask16>((1u << k) - 1), w, t, &state);
     return after;
 }
 
