@@ -52,39 +52,59 @@ uint32_t wordsPortable(unsigned char* p, size_t words, uint32_t state, const Des
 
 #ifdef VELLIMOR_X86_KERNELS
 
-// 256-entry lookup with 16-entry shuffles: one shuffle per row of 16 entries, indexed by the low
-// nibble, then a tree of blends picks the row by the high nibble, one bit per level. Fewer
-// operations than walking the rows one by one.
+// 256-entry lookup with 16-entry shuffles. Shuffle i looks at x - 16 i: its low nibble is the
+// row index, and it gives zero when the top bit is set. For bytes below 0x80, shuffles 0..7 fire
+// exactly while i <= high nibble, so rows XORed with the row before telescope to the wanted row.
+// For bytes from 0x80 the same indices fire exactly while i >= high nibble - 7: rows XORed with
+// the row after, plus row 15 always, telescope to it as well. The byte's own top bit picks.
+// One index per step serves both halves of the table.
 struct Avx2Table {
-    __m256i row[16];
+    __m256i low[8];   // row i ^ row i-1
+    __m256i high[8];  // row 15, then row i+7 ^ row i+8
 };
 
 __attribute__((target("avx2"))) void prepareAvx2(const uint8_t* table, Avx2Table& t) {
-    for (int i = 0; i < 16; ++i) {
-        t.row[i] = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * i)));
+    auto row = [table](int i) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * i));
+    };
+    __m128i previous = _mm_setzero_si128();
+    for (int i = 0; i < 8; ++i) {
+        t.low[i] = _mm256_broadcastsi128_si256(_mm_xor_si128(row(i), previous));
+        previous = row(i);
+    }
+    t.high[0] = _mm256_broadcastsi128_si256(row(15));
+    for (int i = 1; i < 8; ++i) {
+        t.high[i] = _mm256_broadcastsi128_si256(_mm_xor_si128(row(i + 7), row(i + 8)));
     }
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256i lookupAvx2(__m256i x,
-                                                                         const Avx2Table& t) {
-    // The shuffles give zero for an index with the top bit set, so the index keeps only the low
-    // nibble; the blends look at each byte's top bit, so bits 4, 5 and 6 are moved there.
-    const __m256i index = _mm256_and_si256(x, _mm256_set1_epi8(0x0F));
-    const __m256i bit4 = _mm256_slli_epi16(x, 3);
-    const __m256i bit5 = _mm256_slli_epi16(x, 2);
-    const __m256i bit6 = _mm256_add_epi8(x, x);
-    __m256i level[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) {
-        level[i] = _mm256_blendv_epi8(_mm256_shuffle_epi8(t.row[2 * i], index),
-                                      _mm256_shuffle_epi8(t.row[2 * i + 1], index), bit4);
+// Looks up N vectors together, row by row: each row is loaded once for all of them. Two is what
+// the sixteen registers hold without spilling.
+template <int N>
+__attribute__((target("avx2"), always_inline)) inline void lookupAvx2(__m256i (&x)[N],
+                                                                     const Avx2Table& t) {
+    const __m256i step = _mm256_set1_epi8(16);
+    const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
+    __m256i index[N], low[N], high[N];
+    for (int n = 0; n < N; ++n) {
+        index[n] = x[n];
+        low[n] = _mm256_shuffle_epi8(t.low[0], x[n]);
+        high[n] = _mm256_shuffle_epi8(t.high[0], _mm256_xor_si256(x[n], top));
     }
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) level[i] = _mm256_blendv_epi8(level[2 * i], level[2 * i + 1], bit5);
-    level[0] = _mm256_blendv_epi8(level[0], level[1], bit6);
-    level[1] = _mm256_blendv_epi8(level[2], level[3], bit6);
-    return _mm256_blendv_epi8(level[0], level[1], x);
+#pragma GCC unroll 7
+    for (int i = 1; i < 8; ++i) {
+        const __m256i rowLow = t.low[i];
+        const __m256i rowHigh = t.high[i];
+        for (int n = 0; n < N; ++n) {
+            index[n] = _mm256_sub_epi8(index[n], step);
+            low[n] = _mm256_xor_si256(low[n], _mm256_shuffle_epi8(rowLow, index[n]));
+            high[n] = _mm256_xor_si256(high[n], _mm256_shuffle_epi8(rowHigh, index[n]));
+            // Left alone, GCC turns the running index into x + one constant per row and the XOR
+            // chains into a tree: too many live values for sixteen registers, and it spills.
+            asm("" : "+x"(index[n]), "+x"(low[n]), "+x"(high[n]));
+        }
+    }
+    for (int n = 0; n < N; ++n) x[n] = _mm256_blendv_epi8(low[n], high[n], x[n]);
 }
 
 __attribute__((target("avx2"))) void tableAvx2(unsigned char* p, size_t size,
@@ -95,30 +115,42 @@ __attribute__((target("avx2"))) void tableAvx2(unsigned char* p, size_t size,
     Avx2Table t;
     prepareAvx2(table, t);
     for (; i + 64 <= size; i += 64) {
-        const __m256i x = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + i));
-        const __m256i y = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + i + 32));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(p + i), lookupAvx2(x, t));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(p + i + 32), lookupAvx2(y, t));
+        __m256i x[2] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(p + i)),
+                        _mm256_load_si256(reinterpret_cast<const __m256i*>(p + i + 32))};
+        lookupAvx2(x, t);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + i), x[0]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + i + 32), x[1]);
     }
-    for (; i + 32 <= size; i += 32) {
-        const __m256i x = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + i));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(p + i), lookupAvx2(x, t));
+    if (i + 32 <= size) {
+        __m256i x[1] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(p + i))};
+        lookupAvx2(x, t);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + i), x[0]);
+        i += 32;
     }
     tablePortable(p + i, size - i, table);
 }
 
 struct Avx2Words {
-    __m256i multiplier, addend, constant, lowHalf, highHalf;
+    __m256i multiplier, addend, constant, lowHalf;
 };
 
+// The states that follow the stored words: a and b for each word's low and high half, then the
+// high half of each put together with one word blend.
 __attribute__((target("avx2"), always_inline)) inline __m256i statesAvx2(__m256i stored,
                                                                          const Avx2Words& w) {
     const __m256i a = _mm256_add_epi32(
         _mm256_mullo_epi32(_mm256_and_si256(stored, w.lowHalf), w.multiplier), w.addend);
     const __m256i b =
         _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(stored, 16), w.multiplier), w.addend);
-    return _mm256_xor_si256(
-        _mm256_or_si256(_mm256_and_si256(b, w.highHalf), _mm256_srli_epi32(a, 16)), w.constant);
+    return _mm256_xor_si256(_mm256_blend_epi16(_mm256_srli_epi32(a, 16), b, 0xAA), w.constant);
+}
+
+// The 8 words at block, each XORed with the state from the stored word before it.
+__attribute__((target("avx2"), always_inline)) inline __m256i plainAvx2(const Avx2Words& w,
+                                                                        const unsigned char* block) {
+    const __m256i stored = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block - 4));
+    return _mm256_xor_si256(stored, statesAvx2(before, w));
 }
 
 __attribute__((target("avx2"))) uint32_t wordsAvx2(unsigned char* p, size_t words,
@@ -129,7 +161,7 @@ __attribute__((target("avx2"))) uint32_t wordsAvx2(unsigned char* p, size_t word
     const Avx2Words w{_mm256_set1_epi32(static_cast<int>(key.multiplier)),
                       _mm256_set1_epi32(static_cast<int>(key.addend)),
                       _mm256_set1_epi32(static_cast<int>(key.stateConstant)),
-                      _mm256_set1_epi32(0xFFFF), _mm256_set1_epi32(static_cast<int>(0xFFFF0000u))};
+                      _mm256_set1_epi32(0xFFFF)};
     // Blocks of 8 words from the end; each needs the stored word before it, so word 0 is left.
     // The words above the last 32-byte boundary go one by one, so no store straddles two lines.
     size_t k = words;
@@ -140,13 +172,19 @@ __attribute__((target("avx2"))) uint32_t wordsAvx2(unsigned char* p, size_t word
         tablePortable(p + 4 * (words - top), 4 * top, key.table.data());
         k -= top;
     }
-    while (k >= 9) {
+    // Two blocks a step: the lower one is read before the upper one is written, and the upper one
+    // reads nothing of the lower one's words.
+    for (; k >= 17; k -= 16) {
+        __m256i x[2] = {plainAvx2(w, p + 4 * (k - 8)), plainAvx2(w, p + 4 * (k - 16))};
+        lookupAvx2(x, t);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * (k - 8)), x[0]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * (k - 16)), x[1]);
+    }
+    if (k >= 9) {
         k -= 8;
-        unsigned char* block = p + 4 * k;
-        const __m256i stored = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
-        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block - 4));
-        const __m256i plain = _mm256_xor_si256(stored, statesAvx2(before, w));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(block), lookupAvx2(plain, t));
+        __m256i x[1] = {plainAvx2(w, p + 4 * k)};
+        lookupAvx2(x, t);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * k), x[0]);
     }
     wordsTail(p, 1, k, key);
     storeLE(p, loadLE(p) ^ state);
@@ -197,32 +235,39 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void tableVbmi(unsigned c
     }
 }
 
-// The state that follows a stored word is the same function of each of its 16-bit halves:
-// f(h) = high half of (h * multiplier + addend) mod 2^32, with the constant XORed on. In 16-bit
-// lanes that is h * low half of the multiplier (both product halves), h * its high half, the
-// addend's high half and the carry out of the low halves: no 32-bit multiply, no shifts.
+// The states that follow 16 stored words: a and b for each word's low and high half with two
+// 32-bit multiplies, then one word permute takes the high half of a into the low half and the
+// high half of b into the high half.
 struct VbmiWords {
-    __m512i multiplierLow, multiplierHigh, noCarryAbove, addendHigh, constant;
+    __m512i multiplier, addend, constant, lowHalf, highHalves;
 };
 
 __attribute__((target("avx512f,avx512bw"))) VbmiWords prepareVbmiWords(const DescrambleKey& key) {
-    return {_mm512_set1_epi16(static_cast<short>(key.multiplier & 0xFFFF)),
-            _mm512_set1_epi16(static_cast<short>(key.multiplier >> 16)),
-            _mm512_set1_epi16(static_cast<short>(0xFFFF - (key.addend & 0xFFFF))),
-            _mm512_set1_epi16(static_cast<short>(key.addend >> 16)),
-            _mm512_set1_epi32(static_cast<int>(key.stateConstant))};
+    // Word 2i of the answer is word 2i+1 of a; word 2i+1 is word 2i+1 of b (index 32 + 2i+1).
+    alignas(64) uint16_t highHalves[32];
+    for (int i = 0; i < 16; ++i) {
+        highHalves[2 * i] = static_cast<uint16_t>(2 * i + 1);
+        highHalves[2 * i + 1] = static_cast<uint16_t>(32 + 2 * i + 1);
+    }
+    return {_mm512_set1_epi32(static_cast<int>(key.multiplier)),
+            _mm512_set1_epi32(static_cast<int>(key.addend)),
+            _mm512_set1_epi32(static_cast<int>(key.stateConstant)), _mm512_set1_epi32(0xFFFF),
+            _mm512_load_si512(highHalves)};
 }
 
-// f of each half of `before`, without the constant.
+// The unmasked shift trips GCC's uninitialised-value warning on its placeholder operand.
+__attribute__((target("avx512f"), always_inline)) inline __m512i shiftRight16(__m512i x) {
+    return _mm512_maskz_srli_epi32(static_cast<__mmask16>(0xFFFF), x, 16);
+}
+
+// The states without the constant.
 __attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i halvesVbmi(
     __m512i before, const VbmiWords& w) {
-    const __m512i productLow = _mm512_mullo_epi16(before, w.multiplierLow);
-    const __m512i carryInto = _mm512_mulhi_epu16(before, w.multiplierLow);
-    const __m512i productHigh = _mm512_mullo_epi16(before, w.multiplierHigh);
-    const __mmask32 carry = _mm512_cmpgt_epu16_mask(productLow, w.noCarryAbove);
-    const __m512i sum =
-        _mm512_add_epi16(_mm512_add_epi16(carryInto, productHigh), w.addendHigh);
-    return _mm512_mask_sub_epi16(sum, carry, sum, _mm512_set1_epi16(-1));
+    const __m512i a = _mm512_add_epi32(
+        _mm512_mullo_epi32(_mm512_and_si512(before, w.lowHalf), w.multiplier), w.addend);
+    const __m512i b = _mm512_add_epi32(
+        _mm512_mullo_epi32(shiftRight16(before), w.multiplier), w.addend);
+    return _mm512_permutex2var_epi16(a, w.highHalves, b);
 }
 
 // Words k .. k + 15 (those in `lanes`), each XORed with the state from the stored word before it;
@@ -257,22 +302,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) uint32_t wordsVbmi(
             blockVbmi(p, k, static_cast<__mmask16>((1u << top) - 1), w, t, nullptr);
         }
     }
-    for (; k >= 33; k -= 32) {
-        // Two blocks a step: their multiplies overlap.
-        const __m512i stored1 = _mm512_loadu_si512(p + 4 * (k - 16));
-        const __m512i before1 = _mm512_loadu_si512(p + 4 * (k - 16) - 4);
-        const __m512i stored0 = _mm512_loadu_si512(p + 4 * (k - 32));
-        const __m512i before0 = _mm512_loadu_si512(p + 4 * (k - 32) - 4);
-        const __m512i plain1 =
-            _mm512_ternarylogic_epi32(stored1, w.constant, halvesVbmi(before1, w), 0x96);
-        const __m512i plain0 =
-            _mm512_ternarylogic_epi32(stored0, w.constant, halvesVbmi(before0, w), 0x96);
-        _mm512_storeu_si512(p + 4 * (k - 16), lookupVbmi(plain1, t));
-        _mm512_storeu_si512(p + 4 * (k - 32), lookupVbmi(plain0, t));
-    }
-    if (k >= 17) {
-        k -= 16;
-        blockVbmi(p, k, 0xFFFF, w, t, nullptr);
+    for (; k >= 17; k -= 16) {
+        unsigned char* block = p + 4 * (k - 16);
+        const __m512i stored = _mm512_loadu_si512(block);
+        const __m512i before = _mm512_loadu_si512(block - 4);
+        const __m512i plain =
+            _mm512_ternarylogic_epi32(stored, w.constant, halvesVbmi(before, w), 0x96);
+        _mm512_storeu_si512(block, lookupVbmi(plain, t));
     }
     // Words 0 .. k - 1, word 0 with the state carried in.
     blockVbmi(p, 0, static_cast<__mmask16>((1u << k) - 1), w, t, &state);
