@@ -146,8 +146,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i statesAvx2(__m256i
 }
 
 // The 8 words at block, each XORed with the state from the stored word before it.
-__attribute__((target("avx2"), always_inline)) inline __m256i plainAvx2(const Avx2Words& w,
-                                                                        const unsigned char* block) {
+__attribute__((target("avx2"), always_inline)) inline __m256i plainAvx2(
+    const Avx2Words& w, const unsigned char* block) {
     const __m256i stored = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
     const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block - 4));
     return _mm256_xor_si256(stored, statesAvx2(before, w));
@@ -255,7 +255,7 @@ __attribute__((target("avx512f,avx512bw"))) VbmiWords prepareVbmiWords(const Des
             _mm512_load_si512(highHalves)};
 }
 
-// The unmasked shift trips GCC's uninitialised-value warning on its placeholder operand.
+// The unmasked forms trip GCC's uninitialised-value warning on its placeholder operand.
 __attribute__((target("avx512f"), always_inline)) inline __m512i shiftRight16(__m512i x) {
     return _mm512_maskz_srli_epi32(static_cast<__mmask16>(0xFFFF), x, 16);
 }
@@ -271,14 +271,17 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i halves
 }
 
 // Words k .. k + 15 (those in `lanes`), each XORed with the state from the stored word before it;
-// in lane 0, when `first` holds a state, with that state instead (then word k - 1 is not read).
+// in lane 0, when `first` holds a state, with that state instead (then word k - 1 is not read,
+// and the words before the others are taken from `stored` itself).
 __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline void blockVbmi(
     unsigned char* p, size_t k, __mmask16 lanes, const VbmiWords& w, const VbmiTable& t,
     const uint32_t* first) {
     unsigned char* block = p + 4 * k;
-    const __mmask16 beforeLanes = first ? static_cast<__mmask16>(lanes & ~1u) : lanes;
     const __m512i stored = _mm512_maskz_loadu_epi32(lanes, block);
-    const __m512i before = _mm512_maskz_loadu_epi32(beforeLanes, block - 4);
+    const __mmask16 all = 0xFFFF;
+    const __m512i before =
+        first ? _mm512_maskz_alignr_epi32(all, stored, _mm512_setzero_si512(), 15)
+              : _mm512_maskz_loadu_epi32(lanes, block - 4);
     __m512i states = _mm512_xor_si512(halvesVbmi(before, w), w.constant);
     if (first) states = _mm512_mask_set1_epi32(states, 1, static_cast<int>(*first));
     const __m512i plain = _mm512_xor_si512(stored, states);
