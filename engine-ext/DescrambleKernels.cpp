@@ -1,5 +1,7 @@
 #include "engine-ext/DescrambleKernels.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define VELLIMOR_X86_KERNELS 1
@@ -51,75 +53,104 @@ uint32_t wordsPortable(unsigned char* p, size_t words, uint32_t state, const Des
 #ifdef VELLIMOR_X86_KERNELS
 
 // 256-entry lookup with 16-entry shuffles. Shuffle i looks at x - 16 i: its low nibble is the
-// index and it gives zero when the top bit is set. For bytes below 0x80 shuffles 0..7 fire exactly
-// while i <= high nibble, so XOR-ing row differences telescopes to the wanted row; bytes from 0x80
-// do the same with x - 16 i flipped in the top bit, and the byte's own top bit picks the sum.
+// row index, and it gives zero when the top bit is set. For bytes below 0x80, shuffles 0..7 fire
+// exactly while i <= high nibble, so rows XORed with the row before telescope to the wanted row.
+// For bytes from 0x80 the same indices fire exactly while i >= high nibble - 7: rows XORed with
+// the row after, plus row 15 always, telescope to it as well. The byte's own top bit picks.
+// One index per step serves both halves of the table.
 struct Avx2Table {
-    __m256i low[8];
-    __m256i high[8];
+    __m256i low[8];   // row i ^ row i-1
+    __m256i high[8];  // row 15, then row i+7 ^ row i+8
 };
 
 __attribute__((target("avx2"))) void prepareAvx2(const uint8_t* table, Avx2Table& t) {
-    __m128i previousLow = _mm_setzero_si128();
-    __m128i previousHigh = _mm_setzero_si128();
+    auto row = [table](int i) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * i));
+    };
+    __m128i previous = _mm_setzero_si128();
     for (int i = 0; i < 8; ++i) {
-        const __m128i rowLow =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * i));
-        const __m128i rowHigh =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 128 + 16 * i));
-        t.low[i] = _mm256_broadcastsi128_si256(_mm_xor_si128(rowLow, previousLow));
-        t.high[i] = _mm256_broadcastsi128_si256(_mm_xor_si128(rowHigh, previousHigh));
-        previousLow = rowLow;
-        previousHigh = rowHigh;
+        t.low[i] = _mm256_broadcastsi128_si256(_mm_xor_si128(row(i), previous));
+        previous = row(i);
+    }
+    t.high[0] = _mm256_broadcastsi128_si256(row(15));
+    for (int i = 1; i < 8; ++i) {
+        t.high[i] = _mm256_broadcastsi128_si256(_mm_xor_si128(row(i + 7), row(i + 8)));
     }
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256i lookupAvx2(__m256i x,
-                                                                         const Avx2Table& t) {
+// Looks up N vectors together, row by row: each row is loaded once for all of them. Two is what
+// the sixteen registers hold without spilling.
+template <int N>
+__attribute__((target("avx2"), always_inline)) inline void lookupAvx2(__m256i (&x)[N],
+                                                                     const Avx2Table& t) {
     const __m256i step = _mm256_set1_epi8(16);
     const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
-    __m256i index = x;
-    __m256i low = _mm256_shuffle_epi8(t.low[0], index);
-    __m256i high = _mm256_shuffle_epi8(t.high[0], _mm256_xor_si256(index, top));
-#pragma GCC unroll 8
-    for (int i = 1; i < 8; ++i) {
-        index = _mm256_sub_epi8(index, step);
-        low = _mm256_xor_si256(low, _mm256_shuffle_epi8(t.low[i], index));
-        high = _mm256_xor_si256(high, _mm256_shuffle_epi8(t.high[i], _mm256_xor_si256(index, top)));
+    __m256i index[N], low[N], high[N];
+    for (int n = 0; n < N; ++n) {
+        index[n] = x[n];
+        low[n] = _mm256_shuffle_epi8(t.low[0], x[n]);
+        high[n] = _mm256_shuffle_epi8(t.high[0], _mm256_xor_si256(x[n], top));
     }
-    return _mm256_blendv_epi8(low, high, x);
+#pragma GCC unroll 7
+    for (int i = 1; i < 8; ++i) {
+        const __m256i rowLow = t.low[i];
+        const __m256i rowHigh = t.high[i];
+        for (int n = 0; n < N; ++n) {
+            index[n] = _mm256_sub_epi8(index[n], step);
+            low[n] = _mm256_xor_si256(low[n], _mm256_shuffle_epi8(rowLow, index[n]));
+            high[n] = _mm256_xor_si256(high[n], _mm256_shuffle_epi8(rowHigh, index[n]));
+            // Left alone, GCC turns the running index into x + one constant per row and the XOR
+            // chains into a tree: too many live values for sixteen registers, and it spills.
+            asm("" : "+x"(index[n]), "+x"(low[n]), "+x"(high[n]));
+        }
+    }
+    for (int n = 0; n < N; ++n) x[n] = _mm256_blendv_epi8(low[n], high[n], x[n]);
 }
 
 __attribute__((target("avx2"))) void tableAvx2(unsigned char* p, size_t size,
                                                const uint8_t* table) {
+    // Stores that straddle two cache lines cost twice: go byte by byte up to a 32-byte boundary.
+    size_t i = std::min(size, (32 - reinterpret_cast<uintptr_t>(p) % 32) % 32);
+    tablePortable(p, i, table);
     Avx2Table t;
     prepareAvx2(table, t);
-    size_t i = 0;
     for (; i + 64 <= size; i += 64) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), lookupAvx2(x, t));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 32), lookupAvx2(y, t));
+        __m256i x[2] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(p + i)),
+                        _mm256_load_si256(reinterpret_cast<const __m256i*>(p + i + 32))};
+        lookupAvx2(x, t);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + i), x[0]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + i + 32), x[1]);
     }
-    for (; i + 32 <= size; i += 32) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), lookupAvx2(x, t));
+    if (i + 32 <= size) {
+        __m256i x[1] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(p + i))};
+        lookupAvx2(x, t);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + i), x[0]);
+        i += 32;
     }
     tablePortable(p + i, size - i, table);
 }
 
 struct Avx2Words {
-    __m256i multiplier, addend, constant, lowHalf, highHalf;
+    __m256i multiplier, addend, constant, lowHalf;
 };
 
+// The states that follow the stored words: a and b for each word's low and high half, then the
+// high half of each put together with one word blend.
 __attribute__((target("avx2"), always_inline)) inline __m256i statesAvx2(__m256i stored,
                                                                          const Avx2Words& w) {
     const __m256i a = _mm256_add_epi32(
         _mm256_mullo_epi32(_mm256_and_si256(stored, w.lowHalf), w.multiplier), w.addend);
     const __m256i b =
         _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(stored, 16), w.multiplier), w.addend);
-    return _mm256_xor_si256(
-        _mm256_or_si256(_mm256_and_si256(b, w.highHalf), _mm256_srli_epi32(a, 16)), w.constant);
+    return _mm256_xor_si256(_mm256_blend_epi16(_mm256_srli_epi32(a, 16), b, 0xAA), w.constant);
+}
+
+// The 8 words at block, each XORed with the state from the stored word before it.
+__attribute__((target("avx2"), always_inline)) inline __m256i plainAvx2(
+    const Avx2Words& w, const unsigned char* block) {
+    const __m256i stored = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block - 4));
+    return _mm256_xor_si256(stored, statesAvx2(before, w));
 }
 
 __attribute__((target("avx2"))) uint32_t wordsAvx2(unsigned char* p, size_t words,
@@ -130,16 +161,30 @@ __attribute__((target("avx2"))) uint32_t wordsAvx2(unsigned char* p, size_t word
     const Avx2Words w{_mm256_set1_epi32(static_cast<int>(key.multiplier)),
                       _mm256_set1_epi32(static_cast<int>(key.addend)),
                       _mm256_set1_epi32(static_cast<int>(key.stateConstant)),
-                      _mm256_set1_epi32(0xFFFF), _mm256_set1_epi32(static_cast<int>(0xFFFF0000u))};
+                      _mm256_set1_epi32(0xFFFF)};
     // Blocks of 8 words from the end; each needs the stored word before it, so word 0 is left.
+    // The words above the last 32-byte boundary go one by one, so no store straddles two lines.
     size_t k = words;
-    while (k >= 9) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    if (address % 4 == 0) {
+        const size_t top = std::min<size_t>(words - 1, ((address + 4 * words) % 32) / 4);
+        wordsTail(p, words - top, words, key);
+        tablePortable(p + 4 * (words - top), 4 * top, key.table.data());
+        k -= top;
+    }
+    // Two blocks a step: the lower one is read before the upper one is written, and the upper one
+    // reads nothing of the lower one's words.
+    for (; k >= 17; k -= 16) {
+        __m256i x[2] = {plainAvx2(w, p + 4 * (k - 8)), plainAvx2(w, p + 4 * (k - 16))};
+        lookupAvx2(x, t);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * (k - 8)), x[0]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * (k - 16)), x[1]);
+    }
+    if (k >= 9) {
         k -= 8;
-        unsigned char* block = p + 4 * k;
-        const __m256i stored = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
-        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block - 4));
-        const __m256i plain = _mm256_xor_si256(stored, statesAvx2(before, w));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(block), lookupAvx2(plain, t));
+        __m256i x[1] = {plainAvx2(w, p + 4 * k)};
+        lookupAvx2(x, t);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * k), x[0]);
     }
     wordsTail(p, 1, k, key);
     storeLE(p, loadLE(p) ^ state);
@@ -169,49 +214,107 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void tableVbmi(unsigned c
                                                                       size_t size,
                                                                       const uint8_t* table) {
     const VbmiTable t = prepareVbmi(table);
-    size_t i = 0;
+    // A masked head up to a 64-byte boundary, so no store straddles two cache lines.
+    size_t i = std::min(size, (64 - reinterpret_cast<uintptr_t>(p) % 64) % 64);
+    if (i > 0) {
+        const __mmask64 m = _cvtu64_mask64(~0ULL >> (64 - i));
+        _mm512_mask_storeu_epi8(p, m, lookupVbmi(_mm512_maskz_loadu_epi8(m, p), t));
+    }
+    for (; i + 128 <= size; i += 128) {
+        const __m512i x = _mm512_load_si512(p + i);
+        const __m512i y = _mm512_load_si512(p + i + 64);
+        _mm512_store_si512(p + i, lookupVbmi(x, t));
+        _mm512_store_si512(p + i + 64, lookupVbmi(y, t));
+    }
     for (; i + 64 <= size; i += 64) {
-        _mm512_storeu_si512(p + i, lookupVbmi(_mm512_loadu_si512(p + i), t));
+        _mm512_store_si512(p + i, lookupVbmi(_mm512_load_si512(p + i), t));
     }
     if (i < size) {
-        // The tail as one masked step instead of byte by byte.
         const __mmask64 m = _cvtu64_mask64(~0ULL >> (64 - (size - i)));
         _mm512_mask_storeu_epi8(p + i, m, lookupVbmi(_mm512_maskz_loadu_epi8(m, p + i), t));
     }
 }
 
-// The unmasked shift trips GCC's uninitialised-value warning on its placeholder operand.
+// The states that follow 16 stored words: a and b for each word's low and high half with two
+// 32-bit multiplies, then one word permute takes the high half of a into the low half and the
+// high half of b into the high half.
+struct VbmiWords {
+    __m512i multiplier, addend, constant, lowHalf, highHalves;
+};
+
+__attribute__((target("avx512f,avx512bw"))) VbmiWords prepareVbmiWords(const DescrambleKey& key) {
+    // Word 2i of the answer is word 2i+1 of a; word 2i+1 is word 2i+1 of b (index 32 + 2i+1).
+    alignas(64) uint16_t highHalves[32];
+    for (int i = 0; i < 16; ++i) {
+        highHalves[2 * i] = static_cast<uint16_t>(2 * i + 1);
+        highHalves[2 * i + 1] = static_cast<uint16_t>(32 + 2 * i + 1);
+    }
+    return {_mm512_set1_epi32(static_cast<int>(key.multiplier)),
+            _mm512_set1_epi32(static_cast<int>(key.addend)),
+            _mm512_set1_epi32(static_cast<int>(key.stateConstant)), _mm512_set1_epi32(0xFFFF),
+            _mm512_load_si512(highHalves)};
+}
+
+// The unmasked forms trip GCC's uninitialised-value warning on its placeholder operand.
 __attribute__((target("avx512f"), always_inline)) inline __m512i shiftRight16(__m512i x) {
     return _mm512_maskz_srli_epi32(static_cast<__mmask16>(0xFFFF), x, 16);
+}
+
+// The states without the constant.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i halvesVbmi(
+    __m512i before, const VbmiWords& w) {
+    const __m512i a = _mm512_add_epi32(
+        _mm512_mullo_epi32(_mm512_and_si512(before, w.lowHalf), w.multiplier), w.addend);
+    const __m512i b = _mm512_add_epi32(
+        _mm512_mullo_epi32(shiftRight16(before), w.multiplier), w.addend);
+    return _mm512_permutex2var_epi16(a, w.highHalves, b);
+}
+
+// Words k .. k + 15 (those in `lanes`), each XORed with the state from the stored word before it;
+// in lane 0, when `first` holds a state, with that state instead (then word k - 1 is not read,
+// and the words before the others are taken from `stored` itself).
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline void blockVbmi(
+    unsigned char* p, size_t k, __mmask16 lanes, const VbmiWords& w, const VbmiTable& t,
+    const uint32_t* first) {
+    unsigned char* block = p + 4 * k;
+    const __m512i stored = _mm512_maskz_loadu_epi32(lanes, block);
+    const __mmask16 all = 0xFFFF;
+    const __m512i before =
+        first ? _mm512_maskz_alignr_epi32(all, stored, _mm512_setzero_si512(), 15)
+              : _mm512_maskz_loadu_epi32(lanes, block - 4);
+    __m512i states = _mm512_xor_si512(halvesVbmi(before, w), w.constant);
+    if (first) states = _mm512_mask_set1_epi32(states, 1, static_cast<int>(*first));
+    const __m512i plain = _mm512_xor_si512(stored, states);
+    _mm512_mask_storeu_epi32(block, lanes, lookupVbmi(plain, t));
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) uint32_t wordsVbmi(
     unsigned char* p, size_t words, uint32_t state, const DescrambleKey& key) {
     const uint32_t after = kernels::nextState(loadLE(p + 4 * (words - 1)), key);
     const VbmiTable t = prepareVbmi(key.table.data());
-    const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(key.multiplier));
-    const __m512i addend = _mm512_set1_epi32(static_cast<int>(key.addend));
-    const __m512i constant = _mm512_set1_epi32(static_cast<int>(key.stateConstant));
-    const __m512i lowHalf = _mm512_set1_epi32(0xFFFF);
-    const __m512i highHalf = _mm512_set1_epi32(static_cast<int>(0xFFFF0000u));
+    const VbmiWords w = prepareVbmiWords(key);
+    // Backwards from the end: each block reads the stored word before it, still untouched. The
+    // full blocks end on 64-byte boundaries when the buffer is word-aligned, so no store
+    // straddles two cache lines; the words above and below go as masked blocks.
     size_t k = words;
-    while (k >= 17) {
-        k -= 16;
-        unsigned char* block = p + 4 * k;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    if (address % 4 == 0) {
+        const size_t top = std::min<size_t>(words - 1, ((address + 4 * words) % 64) / 4);
+        if (top > 0) {
+            k -= top;
+            blockVbmi(p, k, static_cast<__mmask16>((1u << top) - 1), w, t, nullptr);
+        }
+    }
+    for (; k >= 17; k -= 16) {
+        unsigned char* block = p + 4 * (k - 16);
         const __m512i stored = _mm512_loadu_si512(block);
         const __m512i before = _mm512_loadu_si512(block - 4);
-        const __m512i a = _mm512_add_epi32(
-            _mm512_mullo_epi32(_mm512_and_si512(before, lowHalf), multiplier), addend);
-        const __m512i b =
-            _mm512_add_epi32(_mm512_mullo_epi32(shiftRight16(before), multiplier), addend);
-        // stored ^ constant ^ ((b & highHalf) | (a >> 16))
-        const __m512i mixed = _mm512_ternarylogic_epi32(b, shiftRight16(a), highHalf, 0xEC);
-        const __m512i plain = _mm512_ternarylogic_epi32(stored, constant, mixed, 0x96);
+        const __m512i plain =
+            _mm512_ternarylogic_epi32(stored, w.constant, halvesVbmi(before, w), 0x96);
         _mm512_storeu_si512(block, lookupVbmi(plain, t));
     }
-    wordsTail(p, 1, k, key);
-    storeLE(p, loadLE(p) ^ state);
-    tableVbmi(p, 4 * k, key.table.data());
+    // Words 0 .. k - 1, word 0 with the state carried in.
+    blockVbmi(p, 0, static_cast<__mmask16>((1u << k) - 1), w, t, &state);
     return after;
 }
 

@@ -54,17 +54,22 @@ std::vector<unsigned char> randomBuffer(size_t size) {
 
 std::string sizeName(int64_t size) { return std::to_string(size); }
 
-// The in-place step touches one buffer of size bytes; so does copying its first half over its
-// second half.
+constexpr size_t kMoveOffset = 64;
+
+// The in-place step reads and writes all size bytes of one buffer. So does moving the whole
+// buffer down by one cache line within itself: size - 64 bytes read and as many written. (Copying
+// one half over the other would touch each byte once, not twice, and flatter the step.)
 void BM_MemcpySameFootprint(benchmark::State& state) {
     const size_t size = static_cast<size_t>(state.range(0));
     auto buffer = randomBuffer(size);
     for (auto _ : state) {
-        std::memcpy(buffer.data() + size / 2, buffer.data(), size / 2);
+        std::memmove(buffer.data(), buffer.data() + kMoveOffset, size - kMoveOffset);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+    state.SetLabel("memmove of the whole buffer by " + std::to_string(kMoveOffset) +
+                   " bytes: reads and writes the bytes the step does");
 }
 
 // Times one in-place step over a random buffer of range(0) bytes.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <ostream>
 #include <random>
@@ -272,7 +273,8 @@ TEST_P(DescramblePaths, MatchTheWordAtATimeStepForAnySizeContentKeyAndAlignment)
     for (size_t size : sizes) {
         for (bool random : {false, true}) {
             const DescrambleKey key = random ? randomKey(gen) : product;
-            const size_t offset = gen() % 4;  // the reader's buffer need not be word-aligned
+            // The reader's buffer need not be word-aligned; any cache-line phase may occur.
+            const size_t offset = gen() % 64;
             SCOPED_TRACE("size " + std::to_string(size) + " offset " + std::to_string(offset) +
                          (random ? " random key" : " product key"));
             auto stored = randomBytes(size + offset, static_cast<unsigned>(gen()));
@@ -291,6 +293,26 @@ TEST_P(DescramblePaths, MatchTheWordAtATimeStepForAnySizeContentKeyAndAlignment)
             }
             cursor.apply(parts.data() + offset, size);
             ASSERT_EQ(parts, expected);
+        }
+    }
+}
+
+// Short buffers at every offset in a cache line: where the fast paths split off the words
+// above the last aligned boundary and the few words below the first.
+TEST_P(DescramblePaths, MatchTheWordAtATimeStepAtEveryCacheLinePhase) {
+    std::mt19937 gen(7);
+    const DescrambleKey key = randomKey(gen);
+    for (size_t size = 1; size <= 200; ++size) {
+        for (size_t offset = 0; offset < 64; ++offset) {
+            SCOPED_TRACE("size " + std::to_string(size) + " offset " + std::to_string(offset));
+            // 64 bytes of room so that offset 0 lies on a cache line.
+            auto storage = randomBytes(size + 128, static_cast<unsigned>(gen()));
+            const size_t base = (64 - reinterpret_cast<uintptr_t>(storage.data()) % 64) % 64;
+            unsigned char* p = storage.data() + base + offset;
+            auto expected = storage;
+            referenceStep(expected.data() + base + offset, size, key);
+            engine_ext::DescrambleCursor(key, size, GetParam()).apply(p, size);
+            ASSERT_EQ(storage, expected);
         }
     }
 }
