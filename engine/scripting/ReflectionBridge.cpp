@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <utility>
 
 namespace cocos2d {
@@ -25,14 +24,21 @@ struct Remembered {
 };
 
 constexpr size_t kSlotBits = 5;
+constexpr size_t kKeptTextCapacity = 64;
 
 struct ThreadCalls {
     std::array<Remembered, size_t{1} << kSlotBits> slots;
     unsigned depth = 0;
-    // One argument list per nesting depth; a deque so a nested call cannot move an outer list.
-    std::deque<std::vector<foundation::Value>> arguments;
+    // One argument list per nesting depth, each on its own so a nested call cannot move an
+    // outer one.
+    std::vector<std::unique_ptr<std::vector<foundation::Value>>> arguments;
     // Methods dropped from the slots while a call ran: one of them may be running.
     std::vector<std::shared_ptr<const Method>> retired;
+
+    ThreadCalls() = default;
+    ThreadCalls(const ThreadCalls&) = delete;
+    ThreadCalls& operator=(const ThreadCalls&) = delete;
+    ~ThreadCalls();
 
     void drop(std::shared_ptr<const Method>& method) {
         if (!method) return;
@@ -44,7 +50,22 @@ struct ThreadCalls {
     }
 };
 
-thread_local ThreadCalls t_calls;
+// The calling thread's state, made on its first call. A plain pointer: reaching it costs no
+// per-access initialisation check.
+thread_local ThreadCalls* t_calls = nullptr;
+thread_local std::unique_ptr<ThreadCalls> t_callsOwner;
+
+ThreadCalls& threadCalls() {
+    if (!t_calls) {
+        t_callsOwner = std::make_unique<ThreadCalls>();
+        t_calls = t_callsOwner.get();
+    }
+    return *t_calls;
+}
+
+ThreadCalls::~ThreadCalls() {
+    if (t_calls == this) t_calls = nullptr;
+}
 
 size_t slotOf(const void* classKey, const void* selectorKey) {
     uint64_t x = reinterpret_cast<uintptr_t>(classKey) * 0x9E3779B97F4A7C15ull +
@@ -56,7 +77,8 @@ size_t slotOf(const void* classKey, const void* selectorKey) {
 // Forgets this thread's lookups in `bridge`, so a removed method is released now rather than
 // on the slot's next use.
 void forgetRemembered(const ReflectionBridge* bridge) {
-    ThreadCalls& t = t_calls;
+    if (!t_calls) return;
+    ThreadCalls& t = *t_calls;
     for (Remembered& r : t.slots) {
         if (r.bridge != bridge) continue;
         r.bridge = nullptr;
@@ -147,16 +169,19 @@ std::optional<ReflectionBridge::Result> ReflectionBridge::call(
 }
 
 ReflectionBridge::CallScope::CallScope(const ReflectionBridge& bridge) : bridge_(bridge) {
-    ThreadCalls& t = t_calls;
-    if (t.arguments.size() <= t.depth) t.arguments.emplace_back();
-    arguments_ = &t.arguments[t.depth];
-    arguments_->clear();
+    ThreadCalls& t = threadCalls();
+    if (t.arguments.size() <= t.depth)
+        t.arguments.push_back(std::make_unique<std::vector<foundation::Value>>());
+    arguments_ = t.arguments[t.depth].get();
     ++t.depth;
 }
 
 ReflectionBridge::CallScope::~CallScope() {
-    ThreadCalls& t = t_calls;
-    arguments_->clear();
+    ThreadCalls& t = *t_calls;
+    // Short texts stay for the next call at this depth to write over; the rest goes now.
+    for (foundation::Value& v : *arguments_) {
+        if (!v.isString() || v.string().capacity() > kKeptTextCapacity) v = foundation::Value();
+    }
     if (--t.depth == 0 && !t.retired.empty()) {
         // Moved out first: releasing a method may run code that calls the bridge again.
         std::vector<std::shared_ptr<const Method>> released = std::move(t.retired);
@@ -167,7 +192,7 @@ ReflectionBridge::CallScope::~CallScope() {
 const ReflectionBridge::Method* ReflectionBridge::CallScope::remembered(
     const void* classKey, const void* selectorKey, std::string_view className,
     std::string_view selector) const {
-    const Remembered& r = t_calls.slots[slotOf(classKey, selectorKey)];
+    const Remembered& r = t_calls->slots[slotOf(classKey, selectorKey)];
     if (r.bridge != &bridge_ || r.classKey != classKey || r.selectorKey != selectorKey ||
         r.generation != generation_.load(std::memory_order_acquire))
         return nullptr;
@@ -192,7 +217,7 @@ const ReflectionBridge::Method* ReflectionBridge::CallScope::find(std::string_vi
         held_ = std::move(method);
         return held_.get();
     }
-    ThreadCalls& t = t_calls;
+    ThreadCalls& t = *t_calls;
     Remembered& r = t.slots[slotOf(classKey, selectorKey)];
     r.bridge = nullptr;
     t.drop(r.method);

@@ -108,8 +108,9 @@ public:
         // given, remembers it under them.
         const Method* find(std::string_view className, std::string_view selector,
                            const void* classKey = nullptr, const void* selectorKey = nullptr);
-        // Storage for this call's arguments, empty on entry; reused by later calls at the same
-        // nesting depth (a method may call back into script).
+        // Storage for this call's arguments, reused by later calls at the same nesting depth
+        // (a method may call back into script). On entry it may hold short texts of an earlier
+        // call, left for the caller to write over; other values are absent.
         std::vector<foundation::Value>& arguments() { return *arguments_; }
 
     private:

@@ -103,6 +103,17 @@ bool plainName(std::string_view stored) {
     });
 }
 
+// Writes a text argument over the storage an earlier call's text left in the entry, sparing a
+// second copy of the characters.
+void setText(foundation::Value& entry, const char* chars, size_t length) {
+    if (entry.isString()) {
+        // The entry is ours and mutable; only its accessor is const.
+        const_cast<std::string&>(entry.string()).assign(chars, length);
+    } else {
+        entry = foundation::Value(std::string_view(chars, length));
+    }
+}
+
 void setReturnValue(JSContext* cx, JS::MutableHandleValue rval,
                     const ReflectionBridge::Result& result) {
     using Kind = ReflectionBridge::Result::Kind;
@@ -177,23 +188,23 @@ bool js_reflection_callStaticMethod(JSContext* cx, unsigned argc, JS::Value* vp)
 
     std::vector<foundation::Value>& params = scope.arguments();
     const size_t parameters = method->parameterCount;
-    params.reserve(parameters);
-    for (unsigned p = 0; p < parameters && p < count && p + 2 < argc; ++p) {
+    params.resize(parameters);
+    size_t p = 0;
+    for (; p < parameters && p < count && p + 2 < argc; ++p) {
         JS::HandleValue v = args[p + 2];
+        foundation::Value& entry = params[p];
         if (v.isString()) {
-            auto store = [&params](const char* chars, size_t length) {
-                params.emplace_back(std::string_view(chars, length));
-            };
-            if (!readText(cx, v, store)) return a.fail(jsb_format("Error argument %u", p));
+            auto store = [&entry](const char* chars, size_t length) { setText(entry, chars, length); };
+            if (!readText(cx, v, store)) return a.fail(jsb_format("Error argument %u", unsigned(p)));
         } else if (v.isNumber()) {
-            params.emplace_back(static_cast<float>(v.toNumber()));
+            entry = foundation::Value(static_cast<float>(v.toNumber()));
         } else if (v.isBoolean()) {
-            params.emplace_back(v.toBoolean());
+            entry = foundation::Value(v.toBoolean());
         } else {
-            params.emplace_back();
+            entry = foundation::Value();
         }
     }
-    params.resize(parameters);
+    for (; p < parameters; ++p) params[p] = foundation::Value();
 
     std::string unsupported;
     try {
