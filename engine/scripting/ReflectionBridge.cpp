@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace cocos2d {
@@ -72,6 +73,39 @@ size_t slotOf(const void* classKey, const void* selectorKey) {
                  reinterpret_cast<uintptr_t>(selectorKey);
     x *= 0xFF51AFD7ED558CCDull;
     return static_cast<size_t>(x >> (64 - kSlotBits));
+}
+
+uint64_t load8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint32_t load4(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Equality of two names, inline: class and method names are short, and a library call per
+// name costs more than the comparison itself.
+bool sameName(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8) {
+            if (load8(a.data() + i) != load8(b.data() + i)) return false;
+        }
+        return load8(a.data() + n - 8) == load8(b.data() + n - 8);
+    }
+    if (n >= 4) {
+        return load4(a.data()) == load4(b.data()) &&
+               load4(a.data() + n - 4) == load4(b.data() + n - 4);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
 }
 
 // Forgets this thread's lookups in `bridge`, so a removed method is released now rather than
@@ -197,7 +231,7 @@ const ReflectionBridge::Method* ReflectionBridge::CallScope::remembered(
         r.generation != generation_.load(std::memory_order_acquire))
         return nullptr;
     // The keys may have been reused for other names since; the names decide.
-    if (r.className != className || r.selector != selector) return nullptr;
+    if (!sameName(r.className, className) || !sameName(r.selector, selector)) return nullptr;
     return r.method.get();
 }
 

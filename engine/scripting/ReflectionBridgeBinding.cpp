@@ -108,7 +108,9 @@ bool plainName(std::string_view stored) {
 void setText(foundation::Value& entry, const char* chars, size_t length) {
     if (entry.isString()) {
         // The entry is ours and mutable; only its accessor is const.
-        const_cast<std::string&>(entry.string()).assign(chars, length);
+        std::string& text = const_cast<std::string&>(entry.string());
+        text.clear();
+        text.append(chars, length);  // simpler than assign, which must allow for overlap
     } else {
         entry = foundation::Value(std::string_view(chars, length));
     }
