@@ -139,6 +139,28 @@ void setReturnValue(JSContext* cx, JS::MutableHandleValue rval,
     }
 }
 
+// The lookup when the call site has none remembered: reads both names (they may need the
+// engine's encoder) and remembers the result when `rememberable`. Null once the error is raised.
+const ReflectionBridge::Method* findByName(JSContext* cx, const JS::CallArgs& args, JsArgs& a,
+                                           ReflectionBridge::CallScope& scope, bool rememberable) {
+    ScriptName className, selector;
+    if (!className.read(cx, args[0])) {
+        a.fail("Error className");
+        return nullptr;
+    }
+    if (!selector.read(cx, args[1])) {
+        a.fail("Error methodName");
+        return nullptr;
+    }
+    const ReflectionBridge::Method* method =
+        rememberable ? scope.find(className.view(), selector.view(), args[0].toString(),
+                                  args[1].toString())
+                     : scope.find(className.view(), selector.view());
+    if (!method)
+        a.fail("no class method \"" + selector.str() + "\" in class \"" + className.str() + "\"");
+    return method;
+}
+
 bool js_reflection_callStaticMethod(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JsArgs a(cx, args, kFunction);
@@ -174,19 +196,7 @@ bool js_reflection_callStaticMethod(JSContext* cx, unsigned argc, JS::Value* vp)
         method = scope.remembered(classString, selectorString, cls, sel);
         rememberable = !method && plainName(cls) && plainName(sel);
     }
-    ScriptName className, selector;
-    bool namesRead = false;
-    if (!method) {
-        if (!className.read(cx, args[0])) return a.fail("Error className");
-        if (!selector.read(cx, args[1])) return a.fail("Error methodName");
-        namesRead = true;
-        method = rememberable ? scope.find(className.view(), selector.view(),
-                                           args[0].toString(), args[1].toString())
-                              : scope.find(className.view(), selector.view());
-        if (!method)
-            return a.fail("no class method \"" + selector.str() + "\" in class \"" +
-                          className.str() + "\"");
-    }
+    if (!method && !(method = findByName(cx, args, a, scope, rememberable))) return false;
 
     std::vector<foundation::Value>& params = scope.arguments();
     const size_t parameters = method->parameterCount;
@@ -221,7 +231,8 @@ bool js_reflection_callStaticMethod(JSContext* cx, unsigned argc, JS::Value* vp)
     } catch (...) {
         return a.fail("class method failed");
     }
-    if (!namesRead && (!className.read(cx, args[0]) || !selector.read(cx, args[1]))) return false;
+    ScriptName className, selector;
+    if (!className.read(cx, args[0]) || !selector.read(cx, args[1])) return false;
     return a.fail("unsupported return type \"" + unsupported + "\" of \"" + selector.str() +
                   "\" in class \"" + className.str() + "\"");
 }
