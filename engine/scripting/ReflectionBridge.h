@@ -88,6 +88,37 @@ public:
     std::optional<Result> call(std::string_view className, std::string_view selector,
                                std::vector<foundation::Value> args) const;
 
+    // One script call on this thread, for the binding's hot path. Scripts call the same few
+    // methods over and over, usually with the same name strings, so the thread remembers recent
+    // lookups under the caller's keys for those names (e.g. the script strings' identities) and
+    // spares the lock, the map and the reference counting. A method found here stays alive
+    // until the outermost call on the thread returns, even when it unregisters its own class.
+    class CallScope {
+    public:
+        explicit CallScope(const ReflectionBridge& bridge);
+        ~CallScope();
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+        // The method remembered under the keys, if it was found under exactly these names and
+        // the registry has not changed since; null otherwise. Allocates nothing.
+        const Method* remembered(const void* classKey, const void* selectorKey,
+                                 std::string_view className, std::string_view selector) const;
+        // Looks the method up in the registry (null when unknown) and, when both keys are
+        // given, remembers it under them.
+        const Method* find(std::string_view className, std::string_view selector,
+                           const void* classKey = nullptr, const void* selectorKey = nullptr);
+        // Storage for this call's arguments, reused by later calls at the same nesting depth
+        // (a method may call back into script). On entry it may hold short texts of an earlier
+        // call, left for the caller to write over; other values are absent.
+        std::vector<foundation::Value>& arguments() { return *arguments_; }
+
+    private:
+        const ReflectionBridge& bridge_;
+        std::vector<foundation::Value>* arguments_;
+        std::shared_ptr<const Method> held_;  // a lookup that was not remembered
+    };
+
 private:
     using MethodTable = std::map<std::string, std::shared_ptr<const Method>, std::less<>>;
 
@@ -97,8 +128,8 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, MethodTable, std::less<>> classes_;
-    // Bumped on every change of any bridge's registry; a thread's last lookup is reused while
-    // it stays the same.
+    // Bumped on every change of any bridge's registry; a thread's remembered lookups are used
+    // only while it stays the same.
     static std::atomic<uint64_t> generation_;
 };
 

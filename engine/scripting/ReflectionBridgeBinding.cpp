@@ -1,5 +1,6 @@
 // Script side of the reflection bridge: jsb.reflection.callStaticMethod(className, methodName, ...).
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -86,37 +87,34 @@ private:
     std::string_view view_;
 };
 
-// The argument list handed to a class method. Lists are reused between calls, one per nesting
-// level (a method may call back into script), so a round trip does not touch the heap.
-class ArgumentList {
-public:
-    ArgumentList() {
-        auto& lists = spare();
-        if (!lists.empty()) {
-            values_ = std::move(lists.back());
-            lists.pop_back();
-        }
-    }
-    ~ArgumentList() {
-        values_.clear();
-        try {
-            spare().push_back(std::move(values_));
-        } catch (...) {
-        }
-    }
-    ArgumentList(const ArgumentList&) = delete;
-    ArgumentList& operator=(const ArgumentList&) = delete;
+// The characters of a script string as they are stored, when stored one byte each; empty
+// otherwise. Only valid while nothing can collect garbage.
+std::string_view storedLatin1(const JS::AutoRequireNoGC& nogc, JSLinearString* linear) {
+    if (!JS::LinearStringHasLatin1Chars(linear)) return {};
+    return std::string_view(reinterpret_cast<const char*>(JS::GetLatin1LinearStringChars(nogc, linear)),
+                            JS::GetLinearStringLength(linear));
+}
 
-    std::vector<foundation::Value>& values() { return values_; }
+// Whether a name reads as its stored characters (ASCII without NUL), so a later call can
+// recognise it by comparing them in place.
+bool plainName(std::string_view stored) {
+    return !stored.empty() && std::all_of(stored.begin(), stored.end(), [](char c) {
+        return c != 0 && static_cast<unsigned char>(c) < 0x80;
+    });
+}
 
-private:
-    static std::vector<std::vector<foundation::Value>>& spare() {
-        thread_local std::vector<std::vector<foundation::Value>> lists;
-        return lists;
+// Writes a text argument over the storage an earlier call's text left in the entry, sparing a
+// second copy of the characters.
+void setText(foundation::Value& entry, const char* chars, size_t length) {
+    if (entry.isString()) {
+        // The entry is ours and mutable; only its accessor is const.
+        std::string& text = const_cast<std::string&>(entry.string());
+        text.clear();
+        text.append(chars, length);  // simpler than assign, which must allow for overlap
+    } else {
+        entry = foundation::Value(std::string_view(chars, length));
     }
-
-    std::vector<foundation::Value> values_;
-};
+}
 
 void setReturnValue(JSContext* cx, JS::MutableHandleValue rval,
                     const ReflectionBridge::Result& result) {
@@ -141,15 +139,37 @@ void setReturnValue(JSContext* cx, JS::MutableHandleValue rval,
     }
 }
 
+// The lookup when the call site has none remembered: reads both names (they may need the
+// engine's encoder) and remembers the result when `rememberable`. Null once the error is raised.
+const ReflectionBridge::Method* findByName(JSContext* cx, const JS::CallArgs& args, JsArgs& a,
+                                           ReflectionBridge::CallScope& scope, bool rememberable) {
+    ScriptName className, selector;
+    if (!className.read(cx, args[0])) {
+        a.fail("Error className");
+        return nullptr;
+    }
+    if (!selector.read(cx, args[1])) {
+        a.fail("Error methodName");
+        return nullptr;
+    }
+    const ReflectionBridge::Method* method =
+        rememberable ? scope.find(className.view(), selector.view(), args[0].toString(),
+                                  args[1].toString())
+                     : scope.find(className.view(), selector.view());
+    if (!method)
+        a.fail("no class method \"" + selector.str() + "\" in class \"" + className.str() + "\"");
+    return method;
+}
+
 bool js_reflection_callStaticMethod(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JsArgs a(cx, args, kFunction);
     if (argc < 2) return a.raise(jsb_format("wrong number of arguments: %u, was expecting at least 2", argc));
     if (!args[0].isString()) return a.fail("Error className");
     if (!args[1].isString()) return a.fail("Error methodName");
-    ScriptName className, selector;
-    if (!className.read(cx, args[0])) return a.fail("Error className");
-    if (!selector.read(cx, args[1])) return a.fail("Error methodName");
+    // Flattened here so that the lookup below can read both names in place.
+    if (!JS::StringToLinearString(cx, args[0].toString())) return a.fail("Error className");
+    if (!JS::StringToLinearString(cx, args[1].toString())) return a.fail("Error methodName");
 
     // Arguments are numbered from 0; null and undefined leave no entry, so the method gets
     // entries 0 .. count-1 and a gap shifts the last one out. Objects fail before any call.
@@ -162,32 +182,41 @@ bool js_reflection_callStaticMethod(JSContext* cx, unsigned argc, JS::Value* vp)
         ++count;
     }
 
-    std::shared_ptr<const ReflectionBridge::Method> method =
-        ReflectionBridge::instance().find(className.view(), selector.view());
-    if (!method)
-        return a.fail("no class method \"" + selector.str() + "\" in class \"" + className.str() +
-                      "\"");
+    ReflectionBridge::CallScope scope(ReflectionBridge::instance());
+    // Script literals are the same string objects call after call: their identities pick the
+    // remembered lookup and their characters confirm it.
+    const ReflectionBridge::Method* method = nullptr;
+    bool rememberable = false;
+    {
+        JS::AutoCheckCannotGC nogc;
+        JSString* classString = args[0].toString();
+        JSString* selectorString = args[1].toString();
+        std::string_view cls = storedLatin1(nogc, JS::StringToLinearString(cx, classString));
+        std::string_view sel = storedLatin1(nogc, JS::StringToLinearString(cx, selectorString));
+        method = scope.remembered(classString, selectorString, cls, sel);
+        rememberable = !method && plainName(cls) && plainName(sel);
+    }
+    if (!method && !(method = findByName(cx, args, a, scope, rememberable))) return false;
 
-    ArgumentList list;
-    std::vector<foundation::Value>& params = list.values();
+    std::vector<foundation::Value>& params = scope.arguments();
     const size_t parameters = method->parameterCount;
-    params.reserve(parameters);
-    for (unsigned p = 0; p < parameters && p < count && p + 2 < argc; ++p) {
+    params.resize(parameters);
+    size_t p = 0;
+    for (; p < parameters && p < count && p + 2 < argc; ++p) {
         JS::HandleValue v = args[p + 2];
+        foundation::Value& entry = params[p];
         if (v.isString()) {
-            auto store = [&params](const char* chars, size_t length) {
-                params.emplace_back(std::string_view(chars, length));
-            };
-            if (!readText(cx, v, store)) return a.fail(jsb_format("Error argument %u", p));
+            auto store = [&entry](const char* chars, size_t length) { setText(entry, chars, length); };
+            if (!readText(cx, v, store)) return a.fail(jsb_format("Error argument %u", unsigned(p)));
         } else if (v.isNumber()) {
-            params.emplace_back(static_cast<float>(v.toNumber()));
+            entry = foundation::Value(static_cast<float>(v.toNumber()));
         } else if (v.isBoolean()) {
-            params.emplace_back(v.toBoolean());
+            entry = foundation::Value(v.toBoolean());
         } else {
-            params.emplace_back();
+            entry = foundation::Value();
         }
     }
-    params.resize(parameters);
+    for (; p < parameters; ++p) params[p] = foundation::Value();
 
     std::string unsupported;
     try {
@@ -202,6 +231,8 @@ bool js_reflection_callStaticMethod(JSContext* cx, unsigned argc, JS::Value* vp)
     } catch (...) {
         return a.fail("class method failed");
     }
+    ScriptName className, selector;
+    if (!className.read(cx, args[0]) || !selector.read(cx, args[1])) return false;
     return a.fail("unsupported return type \"" + unsupported + "\" of \"" + selector.str() +
                   "\" in class \"" + className.str() + "\"");
 }

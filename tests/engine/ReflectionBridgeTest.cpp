@@ -30,7 +30,8 @@ protected:
     }
     void TearDown() override {
         ReflectionBridge::instance().unregisterClass("probe");
-        ReflectionBridge::instance().unregisterClass("answers");
+        for (const char* cls : {"answers", "others", "gone", "caf\xc3\xa9", "商店"})
+            ReflectionBridge::instance().unregisterClass(cls);
         EngineTestFixture::TearDown();
     }
     std::string call(const std::string& argsText) {
@@ -211,4 +212,74 @@ TEST_F(BridgeTest, RegistrationChangesAreSeenByTheNextCallAndTextsKeepEveryChara
         ASSERT_FALSE(received.empty()) << row.script;
         EXPECT_EQ(received[0].stringValue(), row.expected) << row.script;
     }
+}
+
+TEST_F(BridgeTest, CallsInTurnEachReachTheirOwnMethodAcrossChanges) {
+    auto answer = [](int n) {
+        return [n](const std::vector<Value>&) { return Result::integer(n); };
+    };
+    // Names stored one byte each, with Latin-1 letters, with wider letters, and built at run
+    // time: each must reach its own method however the call site remembers it.
+    struct Row {
+        const char* cls;
+        const char* selector;
+        const char* script;  // the two names as the script passes them
+    } rows[] = {
+        {"answers", "get", "'answers', 'get'"},
+        {"answers", "get:", "'answers', 'get:'"},
+        {"others", "get", "'others', 'get'"},
+        {"caf\xc3\xa9", "get", "'caf\\xe9', 'get'"},
+        {"商店", "买:", "'商店', '买:'"},
+        {"others", "put", "['oth', 'ers'].join(''), 'p' + 'ut'"},
+    };
+    const int count = static_cast<int>(std::size(rows));
+    for (int k = 0; k < count; ++k)
+        ReflectionBridge::instance().registerClassMethod(rows[k].cls, rows[k].selector, answer(k));
+    // A native method that replaces the first one while the script loop runs.
+    ReflectionBridge::instance().registerClassMethod("others", "swap", [&](const std::vector<Value>&) {
+        ReflectionBridge::instance().registerClassMethod("answers", "get", answer(100));
+        return Result::nothing();
+    });
+    std::string loop = "(function(){ var out = []; for (var i = 0; i < 3; i++) {";
+    for (const Row& row : rows) loop += " out.push(jsb.reflection.callStaticMethod(" + std::string(row.script) + "));";
+    loop += " if (i == 1) jsb.reflection.callStaticMethod('others', 'swap'); } return out.join(','); })()";
+    EXPECT_EQ(eval(loop), "0,1,2,3,4,5,0,1,2,3,4,5,100,1,2,3,4,5");
+
+    // Removed between two runs of the same call site: the remembered method must not answer.
+    ReflectionBridge::instance().unregisterClass("others");
+    EXPECT_EQ(eval(loop).rfind("<error>", 0), 0u);
+    std::string r = call("'others', 'get'");
+    EXPECT_NE(r.find("error: "), std::string::npos) << r;
+    EXPECT_NE(r.find("\"others\""), std::string::npos) << r;
+}
+
+TEST_F(BridgeTest, MethodThatRemovesItsOwnClassRunsToItsEndAndIsThenReleased) {
+    struct Watch {
+        explicit Watch(bool* r) : released(r) {}
+        ~Watch() { *released = true; }
+        bool* released;
+    };
+    bool released = false;
+    bool aliveAfterRemoval = false;
+    std::string nested;
+    auto watch = std::make_shared<Watch>(&released);
+    ReflectionBridge::instance().registerClassMethod(
+        "gone", "run:", [this, watch, &released, &aliveAfterRemoval, &nested](const std::vector<Value>& args) {
+            ReflectionBridge::instance().unregisterClass("gone");
+            // Calls back into script, which calls other methods and this one's old names.
+            nested = eval("[String(jsb.reflection.callStaticMethod('probe', 'take:and:and:', 'n')), "
+                          "(function(){ try { jsb.reflection.callStaticMethod('gone', 'run:', 'x'); return 'ran'; }"
+                          " catch (e) { return 'gone'; } })()].join()");
+            aliveAfterRemoval = !released && watch && args.at(0) == Value("outer");
+            return Result::object(Value("done"));
+        });
+    watch.reset();
+    // Twice from the same call site: the second must not take the first one's lookup.
+    EXPECT_EQ(eval("[1, 2].map(function(i) { try { return jsb.reflection.callStaticMethod('gone', 'run:', 'outer'); }"
+                   " catch (e) { return 'missing'; } }).join()"),
+              "done,missing");
+    EXPECT_TRUE(aliveAfterRemoval);
+    EXPECT_EQ(nested, "null,gone");
+    EXPECT_EQ(received, (std::vector<Value>{Value("n"), Value(), Value()}));
+    EXPECT_TRUE(released);
 }
