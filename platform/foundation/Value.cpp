@@ -162,6 +162,40 @@ static std::string quoteIfNeeded(const std::string& s) {
     return out + "\"";
 }
 
+namespace {
+
+// Appends a value's description; a nested list or dictionary goes in unquoted, its lines indented
+// one step further, as the platform prints them. Quoting a nested description instead would escape
+// every level's quotes again, doubling the text with each level.
+void describe(const Value& v, const std::string& pad, std::string& out) {
+    if (v.kind() == Value::Kind::List) {
+        const std::string inner = pad + "    ";
+        out += "(\n";
+        const auto& l = v.list();
+        for (size_t i = 0; i < l.size(); ++i) {
+            out += inner;
+            if (l[i].isList() || l[i].isDict()) describe(l[i], inner, out);
+            else out += quoteIfNeeded(l[i].description());
+            out += i + 1 < l.size() ? ",\n" : "\n";
+        }
+        out += pad + ")";
+    } else if (v.kind() == Value::Kind::Dict) {
+        const std::string inner = pad + "    ";
+        out += "{\n";
+        for (const auto& [k, item] : v.dict()) {
+            out += inner + quoteIfNeeded(k) + " = ";
+            if (item.isList() || item.isDict()) describe(item, inner, out);
+            else out += quoteIfNeeded(item.description());
+            out += ";\n";
+        }
+        out += pad + "}";
+    } else {
+        out += v.description();
+    }
+}
+
+}  // namespace
+
 std::string Value::description() const {
     switch (kind()) {
         case Kind::Absent:
@@ -184,21 +218,11 @@ std::string Value::description() const {
         }
         case Kind::Bool:
             return std::get<bool>(data_) ? "1" : "0";
-        case Kind::List: {
-            std::string out = "(\n";
-            const auto& l = list();
-            for (size_t i = 0; i < l.size(); ++i) {
-                out += "    " + quoteIfNeeded(l[i].description());
-                out += i + 1 < l.size() ? ",\n" : "\n";
-            }
-            return out + ")";
-        }
+        case Kind::List:
         case Kind::Dict: {
-            std::string out = "{\n";
-            for (const auto& [k, v] : dict()) {
-                out += "    " + quoteIfNeeded(k) + " = " + quoteIfNeeded(v.description()) + ";\n";
-            }
-            return out + "}";
+            std::string out;
+            describe(*this, "", out);
+            return out;
         }
         case Kind::Object:
             return object() ? object()->description() : "(null)";

@@ -57,3 +57,28 @@ TEST(ValueTest, DictionaryLookupAndEquality) {
     EXPECT_EQ(Value(3), Value(3.0));
     EXPECT_FALSE(Value("3") == Value(3));
 }
+
+TEST(ValueTest, NestedCollectionsAreDescribedIndentedNotQuoted) {
+    ValueDict inner{{"k", Value("a b")}};
+    Value v(ValueDict{{"list", Value(ValueList{Value(1), Value(inner)})}, {"n", Value(2)}});
+    EXPECT_EQ(v.description(),
+              "{\n"
+              "    list = (\n"
+              "        1,\n"
+              "        {\n"
+              "            k = \"a b\";\n"
+              "        }\n"
+              "    );\n"
+              "    n = 2;\n"
+              "}");
+
+    // Quoting each level's description would escape the level below again, doubling the text
+    // with every level (a million characters at 20 levels); the indentation alone grows as the
+    // square of the depth.
+    constexpr size_t levels = 20;
+    Value deep(ValueList{Value("\"")});
+    for (size_t i = 0; i < levels; ++i) deep = Value(ValueList{deep});
+    const std::string text = deep.description();
+    EXPECT_LT(text.size(), levels * levels * 8);
+    EXPECT_NE(text.find("\"\\\"\""), std::string::npos) << "the innermost string is quoted once";
+}
