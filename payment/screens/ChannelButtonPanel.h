@@ -28,14 +28,9 @@ public:
     void btnGamecradClicked(const ui::Button::Sender&);
     void btnYibaoClicked(const ui::Button::Sender&);
 
-    // Outlets: one button for each pay type 1 to 7.
-    std::shared_ptr<ui::Button> btnAlipay;
-    std::shared_ptr<ui::Button> btnWeixin;
-    std::shared_ptr<ui::Button> btnUnion;
-    std::shared_ptr<ui::Button> btnMo9;
-    std::shared_ptr<ui::Button> btnMobile;
-    std::shared_ptr<ui::Button> btnGamecard;
-    std::shared_ptr<ui::Button> btnYibao;
+    // Outlets: one button for each pay type 1 to 7, in that order.
+    std::shared_ptr<ui::Button> btnAlipay, btnWeixin, btnUnion, btnMo9, btnMobile, btnGamecard,
+        btnYibao;
 
 protected:
     // Centre y of the two grid rows in steps of H / 25, on the phone and on the pad.

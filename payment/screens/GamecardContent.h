@@ -61,15 +61,11 @@ public:
     // Outlets, from the nib.
     std::shared_ptr<ui::ScrollView> contentScroll;
     std::shared_ptr<LabelAttr> topLabel;
-    std::shared_ptr<ui::TextField> cardNumField;
-    std::shared_ptr<ui::TextField> cardSecField;
+    std::shared_ptr<ui::TextField> cardNumField, cardSecField;
     std::shared_ptr<ui::Button> btnBuy;
-    std::shared_ptr<ui::View> bottomLabel;
-    std::shared_ptr<ui::View> bottomLabel_pad;
-    std::shared_ptr<ui::View> viewCardNum;
-    std::shared_ptr<ui::View> viewCardPass;
-    std::shared_ptr<ui::ImageView> imgCardNum;
-    std::shared_ptr<ui::ImageView> imgCardPass;
+    std::shared_ptr<ui::View> bottomLabel, bottomLabel_pad;  // the phone's footer and the pad's
+    std::shared_ptr<ui::View> viewCardNum, viewCardPass;     // the rows behind the two fields
+    std::shared_ptr<ui::ImageView> imgCardNum, imgCardPass;
     std::shared_ptr<ui::Label> zifeiLabel;
 
     // The number of UTF-16 code units of a UTF-8 text: the length the checks compare.

@@ -50,12 +50,9 @@ public:
     std::shared_ptr<ui::View> leftContainer;
     std::shared_ptr<LabelAttr> leftTitle;
     std::shared_ptr<ui::View> rightContainer;
-    std::shared_ptr<ui::ImageView> topBannerBg;
-    std::shared_ptr<ui::ImageView> leftListBg;
-    std::shared_ptr<ui::ImageView> leftListIcon;
+    std::shared_ptr<ui::ImageView> topBannerBg, leftListBg, leftListIcon;
     std::shared_ptr<ui::Label> labelTitle;
-    std::shared_ptr<ui::Button> btnBack;
-    std::shared_ptr<ui::Button> btnClose;
+    std::shared_ptr<ui::Button> btnBack, btnClose;
     std::shared_ptr<ui::WebView> webView;
 
 protected:

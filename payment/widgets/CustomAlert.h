@@ -57,12 +57,9 @@ public:
     // Outlets.
     std::shared_ptr<ui::View> alertContainer;
     std::shared_ptr<ui::View> iconContainer;
-    std::shared_ptr<ui::ImageView> iconInfo;
-    std::shared_ptr<ui::ImageView> iconQuestion;
-    std::shared_ptr<ui::ImageView> iconError;
+    std::shared_ptr<ui::ImageView> iconInfo, iconQuestion, iconError;  // one per alert kind
     std::shared_ptr<ui::Label> msgLabel;
-    std::shared_ptr<ui::Button> btnOK;
-    std::shared_ptr<ui::Button> btnCancel;
+    std::shared_ptr<ui::Button> btnOK, btnCancel;
 
 private:
     void callCompletion(bool ok);

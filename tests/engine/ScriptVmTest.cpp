@@ -35,6 +35,12 @@ protected:
         ASSERT_TRUE(JS::Evaluate(cx, options, text, &ignored));
     }
 
+    // A VM with the cc classes, then the test's script evaluated through the core.
+    bool startWithCore(const char* script) {
+        startScripts({registerCoreClasses, registerCoreExtras});
+        return core()->evalString(script);
+    }
+
     // String() of a global, read without entering scripts (nothing pending runs).
     std::string global(const char* name) {
         JSContext* cx = core()->getGlobalContext();
@@ -151,8 +157,7 @@ TEST_F(ScriptVmTest, PromiseJobsRunBeforeTheEvaluationReturns) {
 }
 
 TEST_F(ScriptVmTest, PromiseJobsRunAfterEveryEntryIntoScripts) {
-    startScripts({registerCoreClasses, registerCoreExtras});
-    ASSERT_TRUE(core()->evalString(
+    ASSERT_TRUE(startWithCore(
         "var seen = [];"
         "var owner = { go: function () { Promise.resolve('call').then(v => seen.push(v)); } };"
         "cc.eventManager.addCustomListener('e', function () { Promise.resolve('event').then(v => "
@@ -177,8 +182,7 @@ TEST_F(ScriptVmTest, PromiseJobsRunAfterEveryEntryIntoScripts) {
 }
 
 TEST_F(ScriptVmTest, PromiseJobsWaitUntilTheOutermostScriptReturns) {
-    startScripts({registerCoreClasses, registerCoreExtras});
-    ASSERT_TRUE(core()->evalString(
+    ASSERT_TRUE(startWithCore(
         "var order = [];"
         "cc.eventManager.addCustomListener('e', function () { order.push('listener'); });"
         "Promise.resolve().then(() => order.push('job'));"

@@ -12,10 +12,8 @@
 
 #include <rapidjson/document.h>
 
-using foundation::Json;
-using foundation::Value;
-using foundation::ValueDict;
-using foundation::ValueList;
+namespace foundation {
+namespace {
 
 TEST(JsonTest, TopLevelFragmentsAreAccepted) {
     struct Case {
@@ -227,3 +225,6 @@ TEST(JsonTest, RapidJsonChecksRaiseAnErrorInsteadOfAborting) {
     rapidjson::Document doc;
     EXPECT_THROW(doc.GetObject(), foundation::JsonInternalError);
 }
+
+}  // namespace
+}  // namespace foundation

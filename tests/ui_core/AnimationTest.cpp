@@ -34,8 +34,8 @@ TEST_F(UiAnimation, ModelChangesAtOnceAndCompletionWaitsForTheDuration) {
 TEST_F(UiAnimation, AnimatingViewTakesNoTouchesUntilItEnds) {
     auto root = View::create({0, 0, 100, 100});
     auto back = View::create({0, 0, 100, 100});
-    auto box = View::create({0, 0, 50, 50});
     root->addSubview(back);
+    auto box = View::create({0, 0, 50, 50});
     root->addSubview(box);
     Animation::animate(0.3, [&] { box->setFrame({0, 0, 60, 60}); });
     EXPECT_EQ(box->frame(), (Rect{0, 0, 60, 60}));
