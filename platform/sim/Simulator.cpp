@@ -1,5 +1,6 @@
 #include "platform/sim/Simulator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -78,6 +80,8 @@ std::optional<ui::InterfaceOrientation> orientationNamed(const std::string& name
     if (name == "landscape-left" || name == "4") return O::LandscapeLeft;
     return std::nullopt;
 }
+
+constexpr const char* kScrollUsage = "usage: scroll <scrollViewId> <x> <y> or scroll <id>";
 
 // Longer waits are typing errors, and far longer ones overflow the run loop's clock.
 constexpr double kMaxWaitSeconds = 24 * 60 * 60;
@@ -185,6 +189,52 @@ CommandResult Simulator::pressReturn(const std::string& fieldIdentifier) {
     bool answer = field->pressReturn();
     settle();
     return CommandResult::success(std::string("return answered ") + (answer ? "YES" : "NO"));
+}
+
+CommandResult Simulator::dragTo(ui::ScrollView& scrollView, double x, double y,
+                                const std::string& what) {
+    const ui::Size content = scrollView.contentSize();
+    const ui::Size visible = scrollView.bounds().size;
+    const ui::Point offset{std::clamp(x, 0.0, std::max(0.0, content.width - visible.width)),
+                           std::clamp(y, 0.0, std::max(0.0, content.height - visible.height))};
+    scrollView.setContentOffset(offset);
+    settle();
+    return CommandResult::success(what + ": offset " + foundation::Value::numberText(offset.x) +
+                                  " " + foundation::Value::numberText(offset.y));
+}
+
+CommandResult Simulator::scroll(const std::string& scrollViewIdentifier, double x, double y) {
+    settle();
+    std::string what = "scroll " + scrollViewIdentifier;
+    auto view = findView(scrollViewIdentifier);
+    if (!view) return CommandResult::failure(what + ": no visible view with that identifier");
+    auto scrollView = std::dynamic_pointer_cast<ui::ScrollView>(view);
+    if (!scrollView) return CommandResult::failure(what + ": " + describe(*view) + " is not a scroll view");
+    if (auto r = reachable(scrollView, what); !r) return r;
+    return dragTo(*scrollView, x, y, what);
+}
+
+CommandResult Simulator::scrollIntoView(const std::string& identifier) {
+    settle();
+    std::string what = "scroll " + identifier;
+    auto target = findView(identifier);
+    if (!target) return CommandResult::failure(what + ": no visible view with that identifier");
+    std::shared_ptr<ui::ScrollView> scrollView;
+    for (auto v = target->superview(); v && !scrollView; v = v->superview())
+        scrollView = std::dynamic_pointer_cast<ui::ScrollView>(v);
+    if (!scrollView) return CommandResult::failure(what + ": no scroll view holds it");
+    if (auto r = reachable(scrollView, what); !r) return r;
+    // Both rectangles in the scroll view's bounds, whose origin is the content offset.
+    const ui::Rect wanted = target->convertRectToView(target->bounds(), scrollView.get());
+    const ui::Rect shown = scrollView->bounds();
+    auto along = [](double wantedMin, double wantedSize, double shownMin, double shownSize) {
+        if (wantedMin < shownMin || wantedSize > shownSize) return wantedMin;
+        if (wantedMin + wantedSize > shownMin + shownSize) return wantedMin + wantedSize - shownSize;
+        return shownMin;
+    };
+    return dragTo(*scrollView,
+                  along(wanted.minX(), wanted.width(), shown.minX(), shown.width()),
+                  along(wanted.minY(), wanted.height(), shown.minY(), shown.height()), what);
 }
 
 CommandResult Simulator::shake() {
@@ -363,6 +413,17 @@ CommandResult Simulator::interpret(const std::string& line, bool perform) {
     if (command == "return") {
         if (auto bad = needsOneWord("return <id>")) return *bad;
         return run([&] { return pressReturn(rest); });
+    }
+    if (command == "scroll") {
+        std::string offsetText;
+        std::string target = firstWord(rest, offsetText);
+        if (target.empty()) return CommandResult::failure(kScrollUsage);
+        if (offsetText.empty()) return run([&] { return scrollIntoView(target); });
+        std::string yText;
+        std::string xText = firstWord(offsetText, yText);
+        double x = 0, y = 0;
+        if (!parseNumber(xText, x) || !parseNumber(yText, y)) return CommandResult::failure(kScrollUsage);
+        return run([&] { return scroll(target, x, y); });
     }
     if (command == "shake") return needsNone(&Simulator::shake);
     if (command == "open-url") {

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace ui {
+class ScrollView;
 class View;
 class Window;
 }  // namespace ui
@@ -37,6 +38,12 @@ public:
     CommandResult pick(const std::string& tableIdentifier, int row);
     CommandResult type(const std::string& fieldIdentifier, const std::string& text);
     CommandResult pressReturn(const std::string& fieldIdentifier);
+    // Moves a scroll view's content to that offset as a finger drag would: it stops at the
+    // content's edges, and taps then hit what has come into view.
+    CommandResult scroll(const std::string& scrollViewIdentifier, double x, double y);
+    // Scrolls the nearest scroll view holding the view, by as little as needed, until the view
+    // shows (its top-left part when it is larger than the visible area).
+    CommandResult scrollIntoView(const std::string& identifier);
     CommandResult shake();
     CommandResult openURL(const std::string& url);
     CommandResult background();
@@ -83,6 +90,7 @@ private:
     CommandResult eachLine(const std::string& text, const std::string& fileName,
                            CommandResult (Simulator::*step)(const std::string&));
     CommandResult reachable(const std::shared_ptr<ui::View>& target, const std::string& what);
+    CommandResult dragTo(ui::ScrollView& scrollView, double x, double y, const std::string& what);
     void settle();
 
     EvalHook evalHook_;

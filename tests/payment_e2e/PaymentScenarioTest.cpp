@@ -263,6 +263,36 @@ TEST_F(PaymentScenario, GameCardOfTheSecondTypePaysAndShowsTheServersMessage) {
           }}});
 }
 
+TEST_F(PaymentScenario, GameCardWithManyAmountsIsScrolledToItsRowsAndPays) {
+    peer.setOrderReply(testsupport::PaymentServerPeer::successReply(6, "G3003"));
+    peer.setCardReply(R"({"status":"success"})");
+    run("payment-gamecard-many-amounts.scenario",
+        {{"rows-below",
+          [&] {
+              auto form = PurchaseGameCard::getInstance()->gameCardContent;
+              ASSERT_TRUE(form);
+              EXPECT_EQ(form->type(), 4);
+              const ui::Rect shown = form->contentScroll->bounds();
+              EXPECT_EQ(shown.minY(), 0) << "not scrolled yet";
+              const ui::Rect row =
+                  form->viewCardNum->convertRectToView(form->viewCardNum->bounds(), form->contentScroll.get());
+              EXPECT_GT(row.center().y, shown.maxY()) << "the number row is out of reach";
+              EXPECT_FALSE(simulator.type("cardNumField", "1")) << "so typing into it fails";
+          }},
+         {"card-sent",
+          [&] {
+              auto cards = peer.cardRequests();
+              ASSERT_EQ(cards.size(), 1u);
+              EXPECT_EQ(cardPlainText(cards[0], "u1001"),
+                        "userid=u1001&orderid=G3003&detailid=4&paymoney=500"
+                        "&paycardno=1234567890123456&paycardpwd=12345678");
+          }},
+         {"paid", [&] {
+              const std::string text = ThirdPartPayMgr::defaultText(kPAYEND_SUCCESS);
+              expectEnded(kPAYEND_SUCCESS, text, text);
+          }}});
+}
+
 TEST_F(PaymentScenario, WrongCardLengthsGetTheLengthAlertAndSendNothing) {
     auto refused = [&](const char* number, const char* password) {
         auto alert = CustomAlert::current();

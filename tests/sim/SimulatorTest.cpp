@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -166,7 +167,9 @@ TEST_F(SimTest, ScriptsAreCheckedWithoutRunningAndWaitsAreBounded) {
         return std::string();
     });
     auto checked = simulator.checkScript(
-        "tap ok\nwait 0.5\nwait 86400\nrotate 3\neval x\nexpect-text OK\ndump\n# note\n\n", "good");
+        "tap ok\nwait 0.5\nwait 86400\nrotate 3\neval x\nexpect-text OK\ndump\n# note\n\n"
+        "scroll pane -1 2.5\nscroll ok\n",
+        "good");
     EXPECT_TRUE(checked) << checked.message;
     EXPECT_EQ(taps, 0) << "checking runs nothing";
     EXPECT_EQ(evaluations, 0) << "checking runs nothing";
@@ -187,6 +190,11 @@ TEST_F(SimTest, ScriptsAreCheckedWithoutRunningAndWaitsAreBounded) {
         {"expect-no-text", "expect-no-text: a text is needed"},
         {"eval", "usage: eval <script>"},
         {"fly", "unknown command \"fly\""},
+        {"scroll", "usage: scroll <scrollViewId> <x> <y> or scroll <id>"},
+        {"scroll pane 0", "usage: scroll <scrollViewId> <x> <y> or scroll <id>"},
+        {"scroll pane 0 down", "usage: scroll <scrollViewId> <x> <y> or scroll <id>"},
+        {"scroll pane 0 10 20", "usage: scroll <scrollViewId> <x> <y> or scroll <id>"},
+        {"scroll pane nan 10", "usage: scroll <scrollViewId> <x> <y> or scroll <id>"},
     };
     for (const auto& c : bad) {
         auto result = simulator.checkScript(std::string("tap ok\n") + c.line + "\n", "bad");
@@ -197,6 +205,71 @@ TEST_F(SimTest, ScriptsAreCheckedWithoutRunningAndWaitsAreBounded) {
     EXPECT_EQ(taps, 0);
     EXPECT_FALSE(simulator.wait(1e10));
     EXPECT_EQ(simulator.wait(1e10).message, "wait: the time must be at most 86400 seconds (a day)");
+}
+
+// A pane 100 points high over 400 points of content, with a button far below its fold.
+TEST_F(SimTest, ScrollMovesTheContentAsADragWouldAndTapsFollow) {
+    auto pane = ScrollView::create({0, 60, 200, 100});
+    pane->setIdentifier("pane");
+    pane->setContentSize({200, 400});
+    root->view()->addSubview(pane);
+    int deepTaps = 0;
+    auto deep = Button::create({10, 300, 100, 40});
+    deep->setIdentifier("deep");
+    deep->addAction([&](const Button::Sender&) { ++deepTaps; });
+    pane->addSubview(deep);
+
+    EXPECT_FALSE(simulator.tap("deep")) << "below the fold";
+    auto shown = simulator.execute("scroll deep");
+    ASSERT_TRUE(shown) << shown.message;
+    EXPECT_EQ(pane->contentOffset(), (Point{0, 240})) << "just far enough: its bottom at the pane's";
+    EXPECT_TRUE(simulator.tap("deep"));
+    EXPECT_EQ(deepTaps, 1);
+    EXPECT_TRUE(simulator.execute("scroll deep"));
+    EXPECT_EQ(pane->contentOffset(), (Point{0, 240})) << "already in view: no move";
+
+    const struct {
+        const char* line;
+        Point offset;
+    } drags[] = {
+        {"scroll pane 0 120", {0, 120}},
+        {"scroll pane 0 1000", {0, 300}},  // stops at the content's end
+        {"scroll pane -50 -1e300", {0, 0}},  // and at its start
+        {"scroll pane 30 5.5", {0, 5.5}},    // no sideways room in content as wide as the pane
+    };
+    for (const auto& d : drags) {
+        auto result = simulator.execute(d.line);
+        EXPECT_TRUE(result) << d.line << ": " << result.message;
+        EXPECT_EQ(pane->contentOffset(), d.offset) << d.line;
+    }
+    EXPECT_TRUE(simulator.execute("scroll deep"));
+    EXPECT_EQ(pane->contentOffset(), (Point{0, 240})) << "from above, the same place";
+    EXPECT_TRUE(simulator.execute("scroll pane 0 400"));
+    EXPECT_EQ(pane->contentOffset(), (Point{0, 300}));
+    EXPECT_TRUE(simulator.execute("scroll deep"));
+    EXPECT_EQ(pane->contentOffset(), (Point{0, 300})) << "fully shown at the end already";
+    pane->setContentOffset({0, 350});  // past the fold, as code may set it
+    EXPECT_TRUE(simulator.execute("scroll deep"));
+    EXPECT_EQ(pane->contentOffset(), (Point{0, 300})) << "from below, its top at the pane's top";
+
+    const struct {
+        const char* line;
+        const char* reason;
+    } refused[] = {
+        {"scroll nowhere 0 10", "scroll nowhere: no visible view with that identifier"},
+        {"scroll nowhere", "scroll nowhere: no visible view with that identifier"},
+        {"scroll ok 0 10", "scroll ok: Button \"ok\" is not a scroll view"},
+        {"scroll ok", "scroll ok: no scroll view holds it"},
+    };
+    for (const auto& r : refused) EXPECT_EQ(simulator.execute(r.line).message, r.reason) << r.line;
+
+    auto overlay = View::create(root->view()->bounds());
+    overlay->setIdentifier("loading");
+    root->view()->addSubview(overlay);
+    EXPECT_EQ(simulator.execute("scroll pane 0 0").message,
+              "scroll pane: blocked by View \"loading\"");
+    EXPECT_EQ(simulator.execute("scroll deep").message, "scroll deep: blocked by View \"loading\"");
+    EXPECT_EQ(pane->contentOffset(), (Point{0, 300})) << "a covered pane does not move";
 }
 
 TEST_F(SimTest, EvalGoesToTheHookAndScreenshotWritesAPng) {
