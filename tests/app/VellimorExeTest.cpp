@@ -9,6 +9,7 @@
 #include "app/ApplicationMain.h"
 #include "app/LaunchOptions.h"
 #include "frameworks/runtime-src/Classes/runtime/RuntimeMessages.h"
+#include "platform/ui/Image.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +119,25 @@ ProgramRun runVellimor(const std::string& args) {
     int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
+}
+
+// Pixels that are not black (opaque black is what the engine's undrawn view shows).
+int shownPixels(const ui::Image& image) {
+    int shown = 0;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            ui::Color c = image.pixelAt(x, y);
+            if (c.r + c.g + c.b > 0.05) ++shown;
+        }
+    return shown;
+}
+
+bool samePixels(const ui::Image& a, const ui::Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x)
+            if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) return false;
+    return true;
 }
 
 std::string demoBundle() { return std::string(VELLIMOR_BINARY_DIR) + "/app/Vellimor.bundle"; }
@@ -257,8 +277,20 @@ TEST(VellimorExe, TheDemoOfMakeRunEndsWithTheEngineRunning) {
                                  " --screenshots " + dir.path());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("demo: the engine runs"), std::string::npos) << run.output;
-    for (const char* shot : {"launch.png", "foreground.png", "payment.png"})
-        EXPECT_TRUE(fs::exists(dir.file(shot))) << shot;
+    // The engine draws no scene, so each picture must show something laid over the game, and
+    // each something else.
+    std::vector<std::pair<std::string, std::shared_ptr<ui::Image>>> shots;
+    for (const char* shot : {"mall.png", "notice.png", "payment.png"}) {
+        auto image = ui::Image::fromFile(dir.file(shot));
+        ASSERT_TRUE(image) << shot;
+        EXPECT_GT(shownPixels(*image), image->pixelWidth() * image->pixelHeight() / 5)
+            << shot << " is mostly black";
+        shots.emplace_back(shot, image);
+    }
+    for (size_t a = 0; a < shots.size(); ++a)
+        for (size_t b = a + 1; b < shots.size(); ++b)
+            EXPECT_FALSE(samePixels(*shots[a].second, *shots[b].second))
+                << shots[a].first << " and " << shots[b].first << " show the same";
 }
 
 TEST(VellimorExe, ExitsCleanlyWhileThePaymentCentreIsOpen) {
