@@ -48,7 +48,11 @@ void PurchaseCardCtrl::viewDidLoad() {
             leftContainer->layoutIfNeeded();
             const ui::Rect bg = leftListBg ? leftListBg->frame() : ui::Rect{};
             const double iconY = leftListIcon ? leftListIcon->frame().minY() : 0;
-            gameCardList->setFrame({bg.minX(), bg.minY(), bg.width(), iconY - 20});
+            // The background draws the column's rounded border inside its own frame: the list
+            // keeps clear of it at the top and the sides, and still ends 20 above the icon.
+            const double inset = kColumnBorderInset;
+            gameCardList->setFrame({bg.minX() + inset, bg.minY() + inset, bg.width() - 2 * inset,
+                                    iconY - 20 - (bg.minY() + inset)});
             leftContainer->addSubview(gameCardList);
         }
     }

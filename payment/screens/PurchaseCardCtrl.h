@@ -39,6 +39,11 @@ public:
 
     // The list's identifier, by which scenarios pick a card type.
     static constexpr const char* kCardTypeListId = "cardTypeList";
+    // The column background's rounded border (2 points wide, corners of radius 10) lies within
+    // this distance of its edges: a list inset by it, selected row and indicator included, paints
+    // nothing over the border. On system 7 and later the frame nib leaves that room around the
+    // list's container; before 7 the list is inset from the background by it.
+    static constexpr double kColumnBorderInset = 5;
     // The list's indicator colour, set on every appearance.
     static constexpr ui::Color kScrollerTint{234 / 255.0, 181 / 255.0, 101 / 255.0, 1.0};
 };

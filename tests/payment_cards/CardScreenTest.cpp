@@ -209,9 +209,12 @@ TEST_F(CardScreen, ListIsTintedAndPlacedByTheSystemVersion) {
     ui::Device::current().setSystemVersion("6.1");
     auto old = PurchaseMobileCard::getInstance();
     old->view();
+    // Before 7: on the background, clear of its border, ending 20 above the icon.
     const ui::Rect bg = old->leftListBg->frame();
+    const double inset = PurchaseCardCtrl::kColumnBorderInset;
     EXPECT_EQ(old->gameCardList->frame(),
-              (ui::Rect{bg.minX(), bg.minY(), bg.width(), old->leftListIcon->frame().minY() - 20}));
+              (ui::Rect{bg.minX() + inset, bg.minY() + inset, bg.width() - 2 * inset,
+                        old->leftListIcon->frame().minY() - 20 - bg.minY() - inset}));
     EXPECT_EQ(old->gameCardList->superview(), old->leftContainer);
 }
 
