@@ -209,7 +209,8 @@ CommandResult Simulator::scroll(const std::string& scrollViewIdentifier, double 
     auto view = findView(scrollViewIdentifier);
     if (!view) return CommandResult::failure(what + ": no visible view with that identifier");
     auto scrollView = std::dynamic_pointer_cast<ui::ScrollView>(view);
-    if (!scrollView) return CommandResult::failure(what + ": " + describe(*view) + " is not a scroll view");
+    if (!scrollView)
+        return CommandResult::failure(what + ": " + describe(*view) + " is not a scroll view");
     if (auto r = reachable(scrollView, what); !r) return r;
     return dragTo(*scrollView, x, y, what);
 }
@@ -229,11 +230,11 @@ CommandResult Simulator::scrollIntoView(const std::string& identifier) {
     const ui::Rect shown = scrollView->bounds();
     auto along = [](double wantedMin, double wantedSize, double shownMin, double shownSize) {
         if (wantedMin < shownMin || wantedSize > shownSize) return wantedMin;
-        if (wantedMin + wantedSize > shownMin + shownSize) return wantedMin + wantedSize - shownSize;
+        if (wantedMin + wantedSize > shownMin + shownSize)
+            return wantedMin + wantedSize - shownSize;
         return shownMin;
     };
-    return dragTo(*scrollView,
-                  along(wanted.minX(), wanted.width(), shown.minX(), shown.width()),
+    return dragTo(*scrollView, along(wanted.minX(), wanted.width(), shown.minX(), shown.width()),
                   along(wanted.minY(), wanted.height(), shown.minY(), shown.height()), what);
 }
 
@@ -422,7 +423,8 @@ CommandResult Simulator::interpret(const std::string& line, bool perform) {
         std::string yText;
         std::string xText = firstWord(offsetText, yText);
         double x = 0, y = 0;
-        if (!parseNumber(xText, x) || !parseNumber(yText, y)) return CommandResult::failure(kScrollUsage);
+        if (!parseNumber(xText, x) || !parseNumber(yText, y))
+            return CommandResult::failure(kScrollUsage);
         return run([&] { return scroll(target, x, y); });
     }
     if (command == "shake") return needsNone(&Simulator::shake);

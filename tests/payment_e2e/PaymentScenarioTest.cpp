@@ -274,8 +274,8 @@ TEST_F(PaymentScenario, GameCardWithManyAmountsIsScrolledToItsRowsAndPays) {
               EXPECT_EQ(form->type(), 4);
               const ui::Rect shown = form->contentScroll->bounds();
               EXPECT_EQ(shown.minY(), 0) << "not scrolled yet";
-              const ui::Rect row =
-                  form->viewCardNum->convertRectToView(form->viewCardNum->bounds(), form->contentScroll.get());
+              const ui::Rect row = form->viewCardNum->convertRectToView(form->viewCardNum->bounds(),
+                                                                        form->contentScroll.get());
               EXPECT_GT(row.center().y, shown.maxY()) << "the number row is out of reach";
               EXPECT_FALSE(simulator.type("cardNumField", "1")) << "so typing into it fails";
           }},

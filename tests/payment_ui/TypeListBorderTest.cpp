@@ -59,8 +59,8 @@ protected:
         advance(ui::NavigationController::kPushDuration + 0.01);
         layout();
         auto navigation = PurchaseStartCtrl::getInstance()->navigationController();
-        return std::dynamic_pointer_cast<PurchaseCardCtrl>(navigation ? navigation->topViewController()
-                                                                      : nullptr);
+        return std::dynamic_pointer_cast<PurchaseCardCtrl>(
+            navigation ? navigation->topViewController() : nullptr);
     }
 
     sim::Simulator simulator;
@@ -110,13 +110,14 @@ TEST_F(TypeListBorder, ListAndSelectedRowStayInsideTheColumnsBorder) {
             const ui::Rect b = column->convertRectToView(border, window.get());
             const ui::Rect r = selected->convertRectToView(selected->bounds(), window.get());
             const double middle = kBorderWidth / 2;
-            for (ui::Point p : {ui::Point{r.midX(), b.minY() + middle},
-                                ui::Point{b.minX() + middle, r.midY()},
-                                ui::Point{b.maxX() - middle, r.midY()}}) {
-                ui::Color seen = shot->pixelAt(static_cast<int>(p.x * scale), static_cast<int>(p.y * scale));
+            for (ui::Point p :
+                 {ui::Point{r.midX(), b.minY() + middle}, ui::Point{b.minX() + middle, r.midY()},
+                  ui::Point{b.maxX() - middle, r.midY()}}) {
+                ui::Color seen =
+                    shot->pixelAt(static_cast<int>(p.x * scale), static_cast<int>(p.y * scale));
                 EXPECT_TRUE(nearColor(seen, kBorderColor))
-                    << "at " << p.x << "," << p.y << ": " << seen.r * 255 << " " << seen.g * 255 << " "
-                    << seen.b * 255;
+                    << "at " << p.x << "," << p.y << ": " << seen.r * 255 << " " << seen.g * 255
+                    << " " << seen.b * 255;
             }
             root->dismissViewControllerAnimated(false);
             ThirdPartPayMgr::freeInstance();

@@ -222,7 +222,8 @@ TEST_F(SimTest, ScrollMovesTheContentAsADragWouldAndTapsFollow) {
     EXPECT_FALSE(simulator.tap("deep")) << "below the fold";
     auto shown = simulator.execute("scroll deep");
     ASSERT_TRUE(shown) << shown.message;
-    EXPECT_EQ(pane->contentOffset(), (Point{0, 240})) << "just far enough: its bottom at the pane's";
+    EXPECT_EQ(pane->contentOffset(), (Point{0, 240}))
+        << "just far enough: its bottom at the pane's";
     EXPECT_TRUE(simulator.tap("deep"));
     EXPECT_EQ(deepTaps, 1);
     EXPECT_TRUE(simulator.execute("scroll deep"));
@@ -233,7 +234,7 @@ TEST_F(SimTest, ScrollMovesTheContentAsADragWouldAndTapsFollow) {
         Point offset;
     } drags[] = {
         {"scroll pane 0 120", {0, 120}},
-        {"scroll pane 0 1000", {0, 300}},  // stops at the content's end
+        {"scroll pane 0 1000", {0, 300}},    // stops at the content's end
         {"scroll pane -50 -1e300", {0, 0}},  // and at its start
         {"scroll pane 30 5.5", {0, 5.5}},    // no sideways room in content as wide as the pane
     };
