@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -49,20 +51,56 @@ void initCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// One hop's reply as it arrives, held to the request's body limit.
+struct Incoming {
+    HttpHeaders headers;
+    std::string body;
+    size_t limit = 0;
+    bool expectsBody = true;  // a HEAD reply declares a length it does not send
+    size_t declared = 0;      // the Content-Length, when one within the limit was given
+    bool overLimit = false;
+};
+
+// Whether a Content-Length value is beyond `limit` (or beyond any number); else keeps it.
+bool declaresMoreThan(std::string_view value, size_t limit, size_t& declared) {
+    uint64_t n = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec == std::errc::result_out_of_range) return true;
+    if (ec != std::errc() || end == value.data()) return false;  // libcurl judges the rest
+    if (n > limit) return true;
+    declared = static_cast<size_t>(n);
+    return false;
+}
+
 size_t collectBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto* in = static_cast<Incoming*>(user);
+    const size_t n = size * count;
+    if (n > in->limit - in->body.size()) {
+        in->overLimit = true;
+        return 0;  // ends the transfer with a write error
+    }
+    if (in->body.empty() && in->declared > in->body.capacity()) in->body.reserve(in->declared);
+    in->body.append(data, n);
+    return n;
 }
 
 size_t collectHeader(char* data, size_t size, size_t count, void* user) {
-    auto* headers = static_cast<HttpHeaders*>(user);
+    auto* in = static_cast<Incoming*>(user);
     std::string_view line(data, size * count);
     // A new status line (after "100 Continue") starts a new header block.
     if (Strings::hasPrefix(line, "HTTP/")) {
-        headers->clear();
+        in->headers.clear();
+        in->declared = 0;
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-        headers->emplace_back(Strings::trim(line.substr(0, colon)),
-                              Strings::trim(line.substr(colon + 1)));
+        std::string name = Strings::trim(line.substr(0, colon));
+        std::string value = Strings::trim(line.substr(colon + 1));
+        // Refused before any of the body arrives.
+        if (in->expectsBody && Strings::equalsIgnoringCase(name, "Content-Length") &&
+            declaresMoreThan(value, in->limit, in->declared)) {
+            in->overLimit = true;
+            return 0;
+        }
+        in->headers.emplace_back(std::move(name), std::move(value));
     }
     return size * count;
 }
@@ -159,7 +197,9 @@ HttpResponse Http::perform(const HttpRequest& request) {
 
         CURL* c = curl.get();
         curl_easy_reset(c);
-        HttpResponse response;
+        Incoming in;
+        in.limit = request.maxBodyBytes;
+        in.expectsBody = method != "HEAD";
         char errorBuffer[CURL_ERROR_SIZE] = {0};
         curl_easy_setopt(c, CURLOPT_URL, url.c_str());
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -169,9 +209,9 @@ HttpResponse Http::perform(const HttpRequest& request) {
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collectBody);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &in);
         curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, collectHeader);
-        curl_easy_setopt(c, CURLOPT_HEADERDATA, &response.headers);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, &in);
         if (method == "GET") {
             curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
         } else if (method == "HEAD") {
@@ -187,12 +227,22 @@ HttpResponse Http::perform(const HttpRequest& request) {
         }
 
         CURLcode rc = curl_easy_perform(c);
+        if (in.overLimit) {
+            HttpResponse over = failure("the reply body is larger than its limit of " +
+                                        std::to_string(in.limit) + " bytes (" + url + ")");
+            over.receivedBodyBytes = in.body.size();
+            return over;
+        }
         if (rc != CURLE_OK) {
             if (rc == CURLE_OPERATION_TIMEDOUT)
                 return failure("The request timed out. (" + url + ")");
             std::string detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
             return failure(detail + " (" + url + ")");
         }
+        HttpResponse response;
+        response.headers = std::move(in.headers);
+        response.body = std::move(in.body);
+        response.receivedBodyBytes = response.body.size();
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
         char* location = nullptr;
         curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
@@ -227,8 +277,12 @@ HttpResponse Http::perform(const HttpRequest& request) {
 std::optional<std::string> Http::sendSynchronous(const HttpRequest& request, HttpResponse* out) {
     HttpResponse response = perform(request);
     std::optional<std::string> body;
+    if (!out) {
+        if (response.transportOk) body = std::move(response.body);
+        return body;
+    }
     if (response.transportOk) body = response.body;
-    if (out) *out = std::move(response);
+    *out = std::move(response);
     return body;
 }
 

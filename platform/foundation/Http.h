@@ -1,7 +1,10 @@
 #pragma once
 // Stands for the platform's URL loading (request, connection, response) over libcurl.
 // Leaves out the shared URL cache, cookies, authentication challenges and streaming bodies.
+// Every body has a size limit, checked while it arrives, so a reply never costs more memory
+// than its request allows.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +18,11 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;  // in sen
 struct HttpRequest {
     enum class CachePolicy { UseProtocolCache, ReloadIgnoringLocalCache };
 
+    // Replies of the servers' APIs (orders, cards, notices) are a few hundred bytes.
+    static constexpr size_t kReplyBodyLimit = size_t{1} << 20;
+    // Pages shown in the web views, images and scripts not included.
+    static constexpr size_t kPageBodyLimit = size_t{16} << 20;
+
     std::string method = "GET";
     std::string url;
     HttpHeaders headers;
@@ -26,6 +34,8 @@ struct HttpRequest {
     // performs the request (a worker for sendAsynchronous).
     std::function<bool(const std::string& url)> willRedirect;
     int maxRedirects = 16;
+    // A reply whose declared length or received bytes pass this fails as a transport failure.
+    size_t maxBodyBytes = kReplyBodyLimit;
 
     // Sets a header, replacing one of the same name (names compare case-insensitively).
     void setHeader(const std::string& name, const std::string& value);
@@ -39,6 +49,9 @@ struct HttpResponse {
     std::string body;
     std::string error;  // why the transport failed; empty otherwise
     std::string url;    // the URL that answered, after redirects
+    // Body bytes taken in by the last hop, also when the exchange failed; never above the
+    // request's limit.
+    size_t receivedBodyBytes = 0;
 
     std::optional<std::string> header(const std::string& name) const;
 };

@@ -130,6 +130,7 @@ void WebView::fetch(foundation::HttpRequest request) {
     const auto wait = std::chrono::duration<double>(request.timeout > 0 ? request.timeout : 60.0);
     const auto policy = request.cachePolicy;
     const double timeout = request.timeout;
+    request.maxBodyBytes = foundation::HttpRequest::kPageBodyLimit;
 
     // Runs on the worker: each hop waits for the delegate's answer on the main run loop.
     request.willRedirect = [weak, loop, generation, wait, policy, timeout](const std::string& url) {

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -53,7 +54,26 @@ HttpTestServer::HttpTestServer() : server_(std::make_unique<httplib::Server>()) 
         }
         res.status = reply.status;
         for (const auto& [k, v] : reply.headers) res.set_header(k, v);
-        res.set_content(reply.body, reply.contentType.c_str());
+        if (reply.declaredLength && !reply.body.empty()) {
+            res.set_content_provider(
+                *reply.declaredLength, reply.contentType,
+                [this, piece = reply.body](size_t offset, size_t length, httplib::DataSink& sink) {
+                    const size_t n = std::min(length, piece.size() - offset % piece.size());
+                    return !isStopping() && sink.write(piece.data() + offset % piece.size(), n);
+                });
+        } else if (reply.chunked && !reply.body.empty()) {
+            res.set_chunked_content_provider(
+                reply.contentType, [this, piece = reply.body, chunks = reply.chunks](
+                                       size_t offset, httplib::DataSink& sink) {
+                    if (chunks && offset >= chunks * piece.size()) {
+                        sink.done();
+                        return true;
+                    }
+                    return !isStopping() && sink.write(piece.data(), piece.size());
+                });
+        } else {
+            res.set_content(reply.body, reply.contentType.c_str());
+        }
     };
     server_->Get(".*", serve);
     server_->Post(".*", serve);
@@ -111,6 +131,11 @@ Reply HttpTestServer::dispatch(const RecordedRequest& request) {
         return r;
     }
     return handler(request);
+}
+
+bool HttpTestServer::isStopping() const {
+    std::lock_guard lock(mutex_);
+    return stopping_;
 }
 
 void HttpTestServer::waitUntilStopped(double seconds) {

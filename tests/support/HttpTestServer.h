@@ -39,6 +39,12 @@ struct Reply {
     double delaySeconds = 0;   // wait this long (real time) before answering
     std::string redirectTo;    // sets "Location"; the status defaults to 302 then
     bool neverAnswer = false;  // hold the connection until the server stops
+    // Streamed bodies, `body` sent over and over: with a declared length, that Content-Length
+    // and bytes up to it; chunked, `chunks` pieces (0: until the client leaves or the server
+    // stops).
+    std::optional<size_t> declaredLength;
+    bool chunked = false;
+    size_t chunks = 0;
 };
 
 class HttpTestServer {
@@ -71,6 +77,7 @@ public:
 private:
     Reply dispatch(const RecordedRequest& request);
     void waitUntilStopped(double seconds);  // seconds < 0: until stop()
+    bool isStopping() const;
 
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
