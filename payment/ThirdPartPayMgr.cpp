@@ -1,7 +1,8 @@
 #include "payment/ThirdPartPayMgr.h"
 
-#include "payment/channels/CardMgr.h"
+#include "payment/ServerReply.h"
 #include "payment/channels/AlipayMgr.h"
+#include "payment/channels/CardMgr.h"
 #include "payment/channels/Mo9Mgr.h"
 #include "payment/channels/UnionpayMgr.h"
 #include "payment/channels/WechatMgr.h"
@@ -124,7 +125,8 @@ bool ThirdPartPayMgr::payWithProduct(const std::string& productName, const std::
     // every later payment would be refused as already shown: end this one instead.
     start->view();
     if (start->nibLoadFailed()) {
-        Log::line("payment: the payment screen could not be loaded; the payment centre is not shown");
+        Log::line(
+            "payment: the payment screen could not be loaded; the payment centre is not shown");
         PurchaseStartCtrl::freeInstance();  // the next payment loads the screen afresh
         auto core = getInstance();
         core->callPayEndCallback(kPAYEND_ERROR, defaultText(kPAYEND_ERROR));
@@ -239,6 +241,12 @@ void ThirdPartPayMgr::setType(int type) {
 }
 
 void ThirdPartPayMgr::requestOrder() {
+    // The server would create an order for a card that can never be sent.
+    if ((type_ == kPAYTYPE_PHONECARD || type_ == kPAYTYPE_GAMECARD) &&
+        !CardMgr::acceptsCard(paramInfo_)) {
+        payEnd("", kPAYEND_ERROR, CardMgr::kFailedText);
+        return;
+    }
     const std::string userId = entry(paramInfo_, kPARAM_USERID).stringValue();
     const Value& price = entry(paramInfo_, kPARAM_PRICE);
     const long detailId = static_cast<long>(entry(paramInfo_, kPARAM_CHANNEL).integerValue());
@@ -250,7 +258,7 @@ void ThirdPartPayMgr::requestOrder() {
                        "&detailid=" + std::to_string(detailId);
     if (!orderParams.empty()) body += "&" + orderParams;
 
-    std::string reply;
+    std::optional<std::string> received;
     if (auto prefix = getDefaultHostPrefix()) {
         foundation::HttpRequest request;
         request.method = "POST";
@@ -258,21 +266,14 @@ void ThirdPartPayMgr::requestOrder() {
         request.setHeader("Content-Type", "application/x-www-form-urlencoded");
         request.cachePolicy = foundation::HttpRequest::CachePolicy::ReloadIgnoringLocalCache;
         request.timeout = orderTimeout();
+        request.maxBodyBytes = foundation::HttpRequest::kReplyBodyLimit;
         request.body = body;
-        auto received = foundation::Http::sendSynchronous(request);
-        if (received && foundation::Strings::isValidUtf8(*received)) reply = std::move(*received);
+        received = foundation::Http::sendSynchronous(request);
     }
 
-    Log::format("\nfunction: %s\nline: %d\nresponse json: \n%s", "ThirdPartPayMgr::requestOrder",
-                __LINE__, reply.c_str());
-
-    std::string text = foundation::Strings::trim(reply);
-    if (auto brace = text.find('{'); brace != std::string::npos) text.erase(0, brace);
-
-    auto parsed = foundation::Json::parse(text);
+    auto parsed =
+        ServerReply::parse(std::move(received), "ThirdPartPayMgr::requestOrder", __LINE__);
     if (!parsed) {
-        Log::format("\nfunction: %s\nline: %d\nerror: %s\n", "ThirdPartPayMgr::requestOrder",
-                    __LINE__, parsed.error.c_str());
         payEnd("", kPAYEND_ERROR, kOrderFailedText);
         return;
     }
@@ -388,10 +389,10 @@ void ThirdPartPayMgr::payAction() {
         case kPAYTYPE_GAMECARD: {
             // The card server answers before pay() returns, so the pay end runs in here.
             std::weak_ptr<ThirdPartPayMgr> core = weak_from_this();
-            card()->pay(paramPay_, [core](const std::string& orderId, int code,
-                                          const std::string& msg) {
-                if (auto self = core.lock()) self->payEnd(orderId, code, msg);
-            });
+            card()->pay(paramPay_,
+                        [core](const std::string& orderId, int code, const std::string& msg) {
+                            if (auto self = core.lock()) self->payEnd(orderId, code, msg);
+                        });
             break;
         }
         default:

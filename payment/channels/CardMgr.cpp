@@ -1,5 +1,6 @@
 #include "payment/channels/CardMgr.h"
 
+#include "payment/ServerReply.h"
 #include "payment/channels/AESTool.h"
 #include "platform/foundation/Http.h"
 #include "platform/foundation/Json.h"
@@ -11,7 +12,6 @@ using foundation::Value;
 
 namespace {
 
-constexpr const char* kFailedText = "支付出错。";
 constexpr const char* kPaidText = "支付成功。若游戏币未及时到账，请稍候重新登入银行查看。";
 
 const Value& entry(const PayBag& bag, const char* key) {
@@ -46,6 +46,15 @@ bool CardMgr::fitsCardText(const std::string& field) {
     return true;
 }
 
+bool CardMgr::acceptsCard(const PayBag& bag) {
+    if (fitsCardText(text(bag, kPARAM_CARDNUM)) && fitsCardText(text(bag, kPARAM_CARDPASS))) {
+        return true;
+    }
+    Log::format("\nfunction: %s\nline: %d\nerror: %s\n", "CardMgr::acceptsCard", __LINE__,
+                "the card number or password holds a character the card text cannot carry");
+    return false;
+}
+
 std::string CardMgr::cardDataKey(const std::string& orderId, const std::string& userId) {
     return AESTool::getMd5_16Bit_String(orderId + userId);
 }
@@ -62,38 +71,29 @@ void CardMgr::pay(const PayBag& bag, PayCompletion completion) {
     const PayBag& pay = paramPay();
     const std::string orderId = text(pay, kPARAM_ORDERID);
 
-    // The card form refuses such cards first; this keeps any other caller from sending one.
-    if (!fitsCardText(text(pay, kPARAM_CARDNUM)) || !fitsCardText(text(pay, kPARAM_CARDPASS))) {
-        Log::format("\nfunction: %s\nline: %d\nerror: %s\n", "CardMgr::pay", __LINE__,
-                    "the card number or password holds a character the card text cannot carry");
+    // The card form and the order request refuse such cards first; this keeps any other
+    // caller from sending one.
+    if (!acceptsCard(pay)) {
         payEnd(orderId, kPAYEND_ERROR, kFailedText);
         return;
     }
 
-    std::string reply;
+    std::optional<std::string> received;
     if (auto prefix = ThirdPartPayMgr::getDefaultHostPrefix()) {
         foundation::HttpRequest request;
         request.method = "POST";
         request.url = *prefix + kCardPath;
         request.cachePolicy = foundation::HttpRequest::CachePolicy::ReloadIgnoringLocalCache;
-        // The same limit as the order request: 10 s unless a test shortens it.
+        // The same limits as the order request: 10 s unless a test shortens it.
         request.timeout = ThirdPartPayMgr::orderTimeout();
+        request.maxBodyBytes = foundation::HttpRequest::kReplyBodyLimit;
         request.setHeader("Content-Type", "application/x-www-form-urlencoded");
         request.body = cardRequestBody(pay);
-        auto received = foundation::Http::sendSynchronous(request);
-        if (received && foundation::Strings::isValidUtf8(*received)) reply = std::move(*received);
+        received = foundation::Http::sendSynchronous(request);
     }
 
-    Log::format("\nfunction: %s\nline: %d\nresponse json: \n%s", "CardMgr::pay", __LINE__,
-                reply.c_str());
-
-    std::string body = foundation::Strings::trim(reply);
-    if (auto brace = body.find('{'); brace != std::string::npos) body.erase(0, brace);
-
-    auto parsed = foundation::Json::parse(body);
+    auto parsed = ServerReply::parse(std::move(received), "CardMgr::pay", __LINE__);
     if (!parsed) {
-        Log::format("\nfunction: %s\nline: %d\nerror: %s\n", "CardMgr::pay", __LINE__,
-                    parsed.error.c_str());
         payEnd("", kPAYEND_ERROR, kFailedText);
         return;
     }

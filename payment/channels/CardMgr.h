@@ -21,6 +21,10 @@ public:
     // "&", "=", "%", "+", a line break or another control character, any of which would let the
     // card add or change pairs (a second paymoney) in what the server reads.
     static bool fitsCardText(const std::string& field);
+    // Whether the bag's card number and password both fit the card text; logs the error line
+    // when not. Checked before the order request too, so no order is created for such a card.
+    static bool acceptsCard(const PayBag& bag);
+    static constexpr const char* kFailedText = "支付出错。";
     // The per-payment key: characters 8 to 23 of the MD5 hex digest of order id + user id.
     static std::string cardDataKey(const std::string& orderId, const std::string& userId);
     // The request body: "orderid=…&data=<base64 card data>", nothing escaped.

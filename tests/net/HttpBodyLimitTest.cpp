@@ -148,8 +148,8 @@ TEST_F(WebPageLimit, PagesHaveTheLargerLimitAndAnEndlessPageFailsToLoad) {
         request.url = server.url(c.path);
         request.timeout = 30;
         web->loadRequest(request);
-        ASSERT_TRUE(loop->runUntil([&] { return !delegate->events.empty(); },
-                                   foundation::seconds(30)));
+        ASSERT_TRUE(
+            loop->runUntil([&] { return !delegate->events.empty(); }, foundation::seconds(30)));
         ASSERT_EQ(delegate->events.size(), 1u);
         if (c.loads) {
             EXPECT_EQ(delegate->events[0], "finish");

@@ -10,6 +10,7 @@
 #include "platform/crypto/Aes128.h"
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Md5.h"
+#include "platform/foundation/Http.h"
 #include "platform/foundation/Log.h"
 #include "tests/payment_ui/PayUiFixture.h"
 #include "tests/support/PaymentServerPeer.h"
@@ -121,10 +122,21 @@ TEST_F(CardChannel, ACardThatWouldChangeThePairsOfTheCardTextIsNotSent) {
         {kPARAM_CARDPASS, "12345678\n0123456"},
         {kPARAM_CARDPASS, "12345678\r0123456"},
         {kPARAM_CARDPASS, "1234\t5678"},
-        {kPARAM_CARDPASS, std::string("1234\0" "5678", 9)},
-        {kPARAM_CARDPASS, "1234\x7F" "5678"},
-        {kPARAM_CARDPASS, "1234\xC2\x85" "5678"},      // U+0085, next line
-        {kPARAM_CARDPASS, "1234\xE2\x80\xA8" "5678"},  // U+2028, line separator
+        {kPARAM_CARDPASS, std::string("1234\0"
+                                      "5678",
+                                      9)},
+        {kPARAM_CARDPASS,
+         "1234\x7F"
+         "5678"},
+        {kPARAM_CARDPASS,
+         "1234\xC2\x85"
+         "5678"},  // U+0085, next line
+        {kPARAM_CARDPASS,
+         "1234\xE2\x80\xA8"
+         "5678"},  // U+2028, line separator
+        {kPARAM_CARDPASS,
+         "1234\xE2\x80\xA9"
+         "5678"},  // U+2029, paragraph separator
         {kPARAM_CARDNUM, "98765&paymoney=1"},
         {kPARAM_CARDNUM, "987654321098765="},
         {kPARAM_CARDNUM, "9876543210987654\n"},
@@ -149,6 +161,8 @@ TEST_F(CardChannel, RepliesMapToOneOutcome) {
         {R"({"status":"success"})", {"o1", 0, kPaid}},
         {R"({"status":"success","msg":""})", {"o1", 0, kPaid}},
         {R"({"status":"success","msg":5})", {"o1", 0, kPaid}},
+        {R"({"status":"success","msg":"\u5145\u503c\ud83d\ude00 成功","x":{"y":[{}]}})",
+         {"o1", 0, "充值😀 成功"}},
         {R"({"status":"fail","msg":"卡号错误"})", {"o1", -1, kFailed}},
         {R"({"status":1})", {"o1", -1, kFailed}},
         {R"({"msg":"x"})", {"o1", -1, kFailed}},
@@ -176,6 +190,23 @@ TEST_F(CardChannel, NoServerTakesTheParseFailurePathAndLogsTheReply) {
     EXPECT_TRUE(foundation::Log::contains("response json:"));
     EXPECT_TRUE(foundation::Log::contains("error:"));
     EXPECT_FALSE(foundation::Log::contains("1234567890123456")) << "the password is never logged";
+}
+
+TEST_F(CardChannel, AReplyOverItsSizeLimitTakesTheParseFailurePath) {
+    const std::string good = R"({"status":"success","msg":"ok"})";
+    testsupport::Reply padded;  // a good reply, but one byte too long
+    padded.body =
+        good + std::string(foundation::HttpRequest::kReplyBodyLimit + 1 - good.size(), ' ');
+    testsupport::Reply endless;
+    endless.body = std::string(8192, ' ');
+    endless.chunked = true;
+    for (const auto& reply : {padded, endless}) {
+        SCOPED_TRACE(reply.chunked ? "endless chunks" : "padded");
+        foundation::Log::clearCapture();
+        peer.setCardReply(reply);
+        EXPECT_EQ(pay(bag()), (std::vector<Outcome>{{"", -1, kFailed}}));
+        EXPECT_TRUE(foundation::Log::contains("\nerror: "));
+    }
 }
 
 TEST_F(CardChannel, MissingChannelSendsDetailIdZero) {

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "payment/ServerReply.h"
+#include "platform/foundation/Http.h"
 #include "tests/payment_core/PaymentCoreFixture.h"
 
 using foundation::Value;
@@ -97,10 +99,12 @@ TEST_F(OrderRequestTest, RepliesAcceptedAndRefused) {
          true},
         {"messenger without timestamp", 2, messenger(R"("package":"k","partnerid":"q","sign":"s")"),
          200, false},
+        {"messenger with empty timestamp", 2,
+         messenger(R"("timestamp":"","package":"k","partnerid":"q","sign":"s")"), 200, false},
         {"messenger with null timestamp", 2,
          messenger(R"("timestamp":null,"package":"k","partnerid":"q","sign":"s")"), 200, false},
-        {"messenger without sign", 2,
-         messenger(R"("timestamp":"1","package":"k","partnerid":"q")"), 200, false},
+        {"messenger without sign", 2, messenger(R"("timestamp":"1","package":"k","partnerid":"q")"),
+         200, false},
         {"bank card", 3, PaymentServerPeer::successReply(3), 200, true},
         {"bank card with numeric tn", 3, R"({"status":"success","orderid":"o","data":{"tn":5}})",
          200, false},
@@ -273,4 +277,118 @@ TEST_F(OrderRequestTest, AServerThatNeverAnswersTimesOut) {
     EXPECT_EQ(core->paramPay(), nullptr);
     EXPECT_EQ(alertMessage(), kOrderFailed);
     EXPECT_EQ(peer.orderRequests().size(), 1u);
+}
+
+TEST_F(OrderRequestTest, RepliesDecodeNestedAndUnicodeValues) {
+    // Escapes, raw UTF-8, a character beyond the basic plane and nesting the core ignores.
+    const std::string reply =
+        "\xEF\xBB\xBF"
+        "提示\n"
+        R"({"status":"success","orderid":"\u8ba2\u5355-1","extra":{"list":[1,{"deep":[[]]}]},)"
+        R"("data":{"prepayid":"wx\ud83d\ude00","noncestr":"随机 n","timestamp":1400000000.0,)"
+        R"("package":"Sign=WXPay","partnerid":"p\"1\\","sign":"s\u00e9","more":{"a":{"b":null}}}})"
+        "\r\n\xE3\x80\x80";  // an ideographic space after the object is trimmed
+    peer.setOrderReply(reply);
+    auto core = request(2, bag(centre));
+    ASSERT_NE(core->paramPay(), nullptr);
+    auto& pay = *core->paramPay();
+    const std::map<std::string, Value> expected = {
+        {kPARAM_ORDERID, Value("订单-1")},
+        {kPARAM_PREPAYID, Value("wx😀")},
+        {kPARAM_NONCESTR, Value("随机 n")},
+        {kPARAM_TIMESTAMP, Value("1400000000")},
+        {kPARAM_PACKAGE, Value("Sign=WXPay")},
+        {kPARAM_PARTNERID, Value("p\"1\\")},
+        {kPARAM_SIGN, Value("sé")},
+    };
+    for (const auto& [key, value] : expected) EXPECT_EQ(pay[key], value) << key;
+}
+
+TEST_F(OrderRequestTest, OnlyTheStartOfALargeReplyIsLogged) {
+    // A good reply padded to 100 KB, with a character across the cut.
+    std::string pad(ServerReply::kLoggedBytes - 40, 'p');
+    pad += "数据";
+    pad += std::string(100 * 1024, 'q');
+    peer.setOrderReply(R"({"status":"success","orderid":"o9","pad":")" + pad + "\"}");
+    foundation::Log::clearCapture();
+    auto core = request(5, bag(centre));
+    EXPECT_NE(core->paramPay(), nullptr);
+    std::string logged;
+    for (const auto& line : foundation::Log::captured()) {
+        if (line.find("requestOrder\nline: ") != std::string::npos &&
+            line.find("response json:") != std::string::npos) {
+            logged = line;
+        }
+    }
+    ASSERT_FALSE(logged.empty());
+    EXPECT_LE(logged.size(), ServerReply::kLoggedBytes + 200);
+    EXPECT_NE(logged.find(R"({"status":"success","orderid":"o9","pad":"ppp)"), std::string::npos);
+    EXPECT_NE(logged.find("more bytes not logged)"), std::string::npos);
+    EXPECT_TRUE(foundation::Strings::isValidUtf8(logged));
+}
+
+TEST_F(OrderRequestTest, AReplyOverItsSizeLimitFailsAsAnUnreadableReply) {
+    const std::string good = PaymentServerPeer::successReply(1);
+    auto streamed = [&](std::optional<size_t> declared, bool chunked) {
+        testsupport::Reply reply;
+        reply.body = good + std::string(8192 - good.size(), ' ');
+        reply.declaredLength = declared;
+        reply.chunked = chunked;
+        return reply;
+    };
+    const size_t limit = foundation::HttpRequest::kReplyBodyLimit;
+    testsupport::Reply padded;  // a good reply, but one byte too long
+    padded.body = good + std::string(limit + 1 - good.size(), ' ');
+    struct Case {
+        const char* name;
+        testsupport::Reply reply;
+    } cases[] = {
+        {"a good reply padded past the limit", padded},
+        {"declared over the limit", streamed(limit + 1, false)},
+        {"endless chunks", streamed(std::nullopt, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        foundation::Log::clearCapture();
+        peer.setOrderReply(c.reply);
+        auto core = request(1, bag(centre));
+        EXPECT_EQ(core->paramPay(), nullptr);
+        EXPECT_EQ(alertMessage(), kOrderFailed);
+        EXPECT_TRUE(foundation::Log::contains("\nresponse json: \n"));
+        EXPECT_TRUE(foundation::Log::contains("\nerror: "));
+        CustomAlert::removeAlert();
+        ThirdPartPayMgr::freeInstance();
+    }
+}
+
+TEST_F(OrderRequestTest, ACardTheCardTextCannotCarryGetsNoOrder) {
+    peer.setOrderReply(PaymentServerPeer::successReply(6, "g1"));
+    struct Case {
+        int type;
+        const char* key;
+        std::string value;
+    } cases[] = {
+        {6, kPARAM_CARDPASS, "1234&paymoney=1"},
+        {6, kPARAM_CARDNUM, "1234=5678"},
+        {5, kPARAM_CARDPASS, "1234\n5678"},
+        {5, kPARAM_CARDNUM, "12%2634"},
+        {6, kPARAM_CARDPASS,
+         "1234\xE2\x80\xA9"
+         "5678"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        peer.clearRequests();
+        auto b = bag(centre);
+        (*b)[kPARAM_CHANNEL] = Value(4);
+        (*b)[kPARAM_CARDNUM] = Value("1234567890");
+        (*b)[kPARAM_CARDPASS] = Value("0987654321");
+        (*b)[c.key] = Value(c.value);
+        auto core = request(c.type, b);
+        EXPECT_TRUE(peer.requests().empty());
+        EXPECT_EQ(core->paramPay(), nullptr);
+        EXPECT_EQ(alertMessage(), "支付出错。");
+        CustomAlert::removeAlert();
+        ThirdPartPayMgr::freeInstance();
+    }
 }
