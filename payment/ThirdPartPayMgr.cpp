@@ -16,6 +16,7 @@
 #include "platform/foundation/Http.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
@@ -422,7 +423,7 @@ void ThirdPartPayMgr::handleUrlCallback(const std::string& url) {
     }
 }
 
-void ThirdPartPayMgr::payEnd(const std::string& /*orderId*/, int code, const std::string& msg) {
+void ThirdPartPayMgr::payEnd(const std::string& orderId, int code, const std::string& msg) {
     const std::string text = msg.empty() ? defaultText(code) : msg;
 
     auto host = controllerFromValue(entry(paramInfo_, kPARAM_VIEWCTRL));
@@ -433,6 +434,16 @@ void ThirdPartPayMgr::payEnd(const std::string& /*orderId*/, int code, const std
     switch (code) {
         case kPAYEND_SUCCESS:
         case kPAYEND_CLOSED: {
+            // A centre still animating in cannot be dismissed yet: end once it is shown, so
+            // the game hears of the payment once and after the centre is gone.
+            if (host && host->isBeingTransitioned() && host->presentingViewController()) {
+                foundation::RunLoop::main().schedule(
+                    foundation::seconds(ui::ViewController::kTransitionDuration),
+                    [core = weak_from_this(), orderId, code, msg] {
+                        if (auto self = core.lock()) self->payEnd(orderId, code, msg);
+                    });
+                return;
+            }
             auto finish = [code, text] {
                 ui::Toast::show(text, kToastSeconds);
                 getInstance()->callPayEndCallback(code, text);

@@ -49,15 +49,24 @@ TEST_F(PayCoreTest, EndingCodesDismissThenToastThenCallBackThenRelease) {
         int code;
         std::string msg;
         std::string shown;
+        bool animatingIn;  // the end arrives while the centre is still being presented
     };
     const Case cases[] = {
-        {kPAYEND_SUCCESS, "", kSuccessText},
-        {kPAYEND_CLOSED, "", kClosedText},
-        {kPAYEND_SUCCESS, "到账了", "到账了"},
+        {kPAYEND_SUCCESS, "", kSuccessText, false},   {kPAYEND_CLOSED, "", kClosedText, false},
+        {kPAYEND_SUCCESS, "到账了", "到账了", false}, {kPAYEND_SUCCESS, "", kSuccessText, true},
+        {kPAYEND_CLOSED, "", kClosedText, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        auto centre = presentCentre();
+        SCOPED_TRACE(std::to_string(c.code) + (c.animatingIn ? " animating in" : ""));
+        std::shared_ptr<ui::NavigationController> centre;
+        if (c.animatingIn) {
+            centre = ui::NavigationController::create(std::make_shared<ui::ViewController>());
+            root->presentViewController(centre, true);
+            advance(0.1);
+            ASSERT_TRUE(centre->isBeingTransitioned());
+        } else {
+            centre = presentCentre();
+        }
         Journal journal;
         watchPayEnd(journal);
         auto core = ThirdPartPayMgr::getInstance();
@@ -199,10 +208,26 @@ TEST_F(PayCoreTest, ReturnUrlsAreRoutedByPlainPrefixWalletFirst) {
 }
 
 TEST_F(PayCoreTest, GetRootFollowsTheSystemVersion) {
-    EXPECT_EQ(ThirdPartPayMgr::getRoot(), root);
-    ui::Device::current().setSystemVersion("5.1");
-    // Below 6: the next responder of the first window's first subview.
-    EXPECT_EQ(ThirdPartPayMgr::getRoot(), root);
+    // A second window, made key after the first: below 6 the first window still counts.
+    auto other = std::make_shared<ui::ViewController>();
+    auto second = showWindow(other);
+    ASSERT_EQ(ui::Application::shared().windows().front(), window);
+    ASSERT_EQ(ui::Application::shared().keyWindow(), second);
+    struct Case {
+        const char* version;
+        bool keyWindowFirst;
+        std::shared_ptr<ui::ViewController> expected;
+    };
+    const Case cases[] = {
+        {"5.1", true, root},   {"5.1", false, root},  {"6.0", true, root},
+        {"6.0", false, other}, {"6.1", false, other}, {"7.0", false, other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + (c.keyWindowFirst ? " key first" : " key second"));
+        ui::Device::current().setSystemVersion(c.version);
+        ui::Application::shared().setKeyWindow(c.keyWindowFirst ? window : second);
+        EXPECT_EQ(ThirdPartPayMgr::getRoot(), c.expected);
+    }
     ui::Application::reset();
     EXPECT_EQ(ThirdPartPayMgr::getRoot(), nullptr);
 }
