@@ -1,6 +1,7 @@
 // One order round trip through the core (payWithParam to payAction, web channel) against a
 // raw libcurl POST of the same body, headers and options to the same local peer. The paired case
-// runs them in turn (A B A B) and reports both medians and their ratio.
+// runs them in turn (A B A B) and reports both medians and their ratio. The reply-size cases do
+// the same with order replies of 10 KB and 100 KB (the same bytes for both sides).
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -42,6 +43,35 @@ Environment& environment() {
     static Environment env;
     return env;
 }
+
+// A valid web-channel order reply of `size` bytes, grown as servers grow them: a few nested
+// items and a long notice text, ASCII and CJK.
+std::string replyOfSize(size_t size) {
+    std::string reply = R"({"status":"success","orderid":"b1","data":{"urllink":")" +
+                        environment().peer.url("/p") + R"(","items":[)";
+    for (int i = 0; i < 8; ++i) {
+        if (i) reply += ",";
+        reply +=
+            R"({"id":)" + std::to_string(i) + R"(,"name":"元宝礼包","tags":["a","b"],"price":6.5})";
+    }
+    reply += R"(],"notice":")";
+    const std::string line = "充值说明 notice line \\u94f6\\u4e24 ";
+    while (reply.size() + line.size() + 3 < size) reply += line;
+    reply += "\"}}";
+    reply.resize(std::max(reply.size(), size), ' ');
+    return reply;
+}
+
+// Serves replies of `size` bytes for as long as it lives (0: the standard reply).
+struct ReplySize {
+    explicit ReplySize(size_t size) {
+        if (size) environment().peer.setOrderReply(replyOfSize(size));
+    }
+    ~ReplySize() {
+        auto& peer = environment().peer;
+        peer.setOrderReply(testsupport::PaymentServerPeer::successReply(7, "b1", peer.url("/p")));
+    }
+};
 
 size_t collect(char* data, size_t size, size_t count, void* out) {
     static_cast<std::string*>(out)->append(data, size * count);
@@ -92,7 +122,8 @@ bool rawPost(const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ignoreHeader);
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(std::strlen(kBody)));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(std::strlen(kBody)));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, kBody);
     const bool ok = curl_easy_perform(curl) == CURLE_OK && !reply.empty();
     curl_slist_free_all(headers);
@@ -104,36 +135,36 @@ std::string orderUrl() {
     return environment().peer.prefix() + testsupport::PaymentServerPeer::kOrderPath;
 }
 
-void BM_CorePayWithParamToPayAction(benchmark::State& state) {
-    auto& env = environment();
-    CoreOrder order;
-    for (auto _ : state) {
-        if (!order.run()) state.SkipWithError("order refused");
-    }
-    env.peer.clearRequests();
-    state.SetLabel("baseline=BM_RawCurlPost/real_time");
-}
-BENCHMARK(BM_CorePayWithParamToPayAction)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-void BM_RawCurlPost(benchmark::State& state) {
-    auto& env = environment();
-    const std::string url = orderUrl();
-    for (auto _ : state) {
-        if (!rawPost(url)) state.SkipWithError("no reply");
-    }
-    env.peer.clearRequests();
-}
-BENCHMARK(BM_RawCurlPost)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     return v[v.size() / 2];
 }
 
-// A B A B: each iteration times one core order and one raw POST, so both see the same load.
-void BM_CoreAndRawPostInTurn(benchmark::State& state) {
+void coreOrders(benchmark::State& state, size_t replySize) {
     auto& env = environment();
+    ReplySize sized(replySize);
+    CoreOrder order;
+    for (auto _ : state) {
+        if (!order.run()) state.SkipWithError("order refused");
+    }
+    env.peer.clearRequests();
+}
+
+void rawPosts(benchmark::State& state, size_t replySize) {
+    auto& env = environment();
+    ReplySize sized(replySize);
+    const std::string url = orderUrl();
+    for (auto _ : state) {
+        if (!rawPost(url)) state.SkipWithError("no reply");
+    }
+    env.peer.clearRequests();
+}
+
+// A B A B: each iteration times one core order and one raw POST, so both see the same load.
+void inTurn(benchmark::State& state, size_t replySize) {
+    auto& env = environment();
+    ReplySize sized(replySize);
     CoreOrder order;
     const std::string url = orderUrl();
     std::vector<double> core, raw;
@@ -153,7 +184,48 @@ void BM_CoreAndRawPostInTurn(benchmark::State& state) {
     state.counters["raw_median_us"] = rawMedian;
     state.counters["x_core_over_raw"] = rawMedian > 0 ? coreMedian / rawMedian : 0;
 }
+
+void BM_CorePayWithParamToPayAction(benchmark::State& state) {
+    coreOrders(state, 0);
+    state.SetLabel("baseline=BM_RawCurlPost/real_time");
+}
+BENCHMARK(BM_CorePayWithParamToPayAction)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_RawCurlPost(benchmark::State& state) { rawPosts(state, 0); }
+BENCHMARK(BM_RawCurlPost)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_CoreAndRawPostInTurn(benchmark::State& state) { inTurn(state, 0); }
 BENCHMARK(BM_CoreAndRawPostInTurn)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Order replies of 10 KB and 100 KB, the same bytes for the core and the raw transfer.
+void BM_CoreOrderReplyOfSize(benchmark::State& state) {
+    coreOrders(state, static_cast<size_t>(state.range(0)));
+    state.SetLabel("baseline=BM_RawCurlReplyOfSize/" + std::to_string(state.range(0)) +
+                   "/real_time");
+}
+BENCHMARK(BM_CoreOrderReplyOfSize)
+    ->Arg(10 * 1024)
+    ->Arg(100 * 1024)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+void BM_RawCurlReplyOfSize(benchmark::State& state) {
+    rawPosts(state, static_cast<size_t>(state.range(0)));
+}
+BENCHMARK(BM_RawCurlReplyOfSize)
+    ->Arg(10 * 1024)
+    ->Arg(100 * 1024)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+void BM_CoreAndRawReplyInTurn(benchmark::State& state) {
+    inTurn(state, static_cast<size_t>(state.range(0)));
+}
+BENCHMARK(BM_CoreAndRawReplyInTurn)
+    ->Arg(10 * 1024)
+    ->Arg(100 * 1024)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 
