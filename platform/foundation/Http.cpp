@@ -227,17 +227,19 @@ HttpResponse Http::perform(const HttpRequest& request) {
         }
 
         CURLcode rc = curl_easy_perform(c);
-        if (in.overLimit) {
-            HttpResponse over = failure("the reply body is larger than its limit of " +
-                                        std::to_string(in.limit) + " bytes (" + url + ")");
-            over.receivedBodyBytes = in.body.size();
-            return over;
-        }
-        if (rc != CURLE_OK) {
-            if (rc == CURLE_OPERATION_TIMEDOUT)
-                return failure("The request timed out. (" + url + ")");
-            std::string detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
-            return failure(detail + " (" + url + ")");
+        if (in.overLimit || rc != CURLE_OK) {
+            std::string detail;
+            if (in.overLimit) {
+                detail = "the reply body is larger than its limit of " + std::to_string(in.limit) +
+                         " bytes";
+            } else if (rc == CURLE_OPERATION_TIMEDOUT) {
+                detail = "The request timed out.";
+            } else {
+                detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+            }
+            HttpResponse failed = failure(detail + " (" + url + ")");
+            failed.receivedBodyBytes = in.body.size();
+            return failed;
         }
         HttpResponse response;
         response.headers = std::move(in.headers);
