@@ -32,7 +32,4 @@ public:
     static double systemVersion();
     // The main screen's bounds with the longer side as the width.
     static ui::Rect landscapeFrame();
-
-private:
-    void keepLandscapeInContainer();
 };

@@ -220,6 +220,12 @@ bool NavigationController::shouldAutorotate() const {
     return true;
 }
 
+bool NavigationController::shouldAutorotateToInterfaceOrientation(
+    InterfaceOrientation orientation) const {
+    if (auto top = topViewController()) return top->shouldAutorotateToInterfaceOrientation(orientation);
+    return ViewController::shouldAutorotateToInterfaceOrientation(orientation);
+}
+
 void NavigationController::registerNibClass(NibRegistry& registry) {
     registry.add<NavigationController, ViewController>();
 }

@@ -56,6 +56,8 @@ public:
     // The delegate's answer when it gives one, else the platform default.
     int supportedInterfaceOrientations() const override;
     bool shouldAutorotate() const override;
+    // Before system 6 the top controller answers for the stack.
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const override;
 
     void loadView() override;
     void viewDidLoad() override;

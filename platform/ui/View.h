@@ -87,8 +87,10 @@ public:
     void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
 
     // Layout: marked views get layoutSubviews in the next layout pass (a run-loop observer) or
-    // at layoutIfNeeded. The base layoutSubviews applies the edge constraints held here.
+    // at layoutIfNeeded; a change of size marks the whole subtree. The base layoutSubviews applies the edge constraints held here.
     void setNeedsLayout();
+    // Marks this view and every view below it, as a change of its size does.
+    void setNeedsLayoutBelow();
     bool needsLayout() const { return needsLayout_; }
     void layoutIfNeeded();
     virtual void layoutSubviews();
