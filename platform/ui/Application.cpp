@@ -276,7 +276,10 @@ void Application::turnScreen() {
         bool fills = f.origin == held.origin &&
                      ((f.width() == held.width() && f.height() == held.height()) ||
                       (f.width() == held.height() && f.height() == held.width()));
-        if (fills && f != now) window->setFrame(now);
+        if (!fills || f == now) continue;
+        window->setFrame(now);
+        // The controllers' views take the new size before their rotation notice.
+        window->layoutIfNeeded();
     }
 }
 
