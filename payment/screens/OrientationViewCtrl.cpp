@@ -6,9 +6,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 
-double OrientationViewCtrl::systemVersion() {
-    return ui::Device::current().systemVersionNumber();
-}
+double OrientationViewCtrl::systemVersion() { return ui::Device::current().systemVersionNumber(); }
 
 void OrientationViewCtrl::viewDidLoad() {
     ui::ViewController::viewDidLoad();

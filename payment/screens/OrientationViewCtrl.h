@@ -20,7 +20,8 @@ public:
     void adjustFrameForLanscape();
 
     bool shouldAutorotate() const override { return true; }
-    bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const override;
+    bool shouldAutorotateToInterfaceOrientation(
+        ui::InterfaceOrientation orientation) const override;
     int supportedInterfaceOrientations() const override;
     std::optional<int> navigationControllerSupportedInterfaceOrientations(
         ui::NavigationController& navigationController) override;

@@ -79,9 +79,9 @@ std::vector<std::shared_ptr<Window>> Application::windows() const {
 }
 
 void Application::addWindow(const std::shared_ptr<Window>& window) {
-    windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
-                                  [](auto& w) { return w.expired(); }),
-                   windows_.end());
+    windows_.erase(
+        std::remove_if(windows_.begin(), windows_.end(), [](auto& w) { return w.expired(); }),
+        windows_.end());
     for (auto& w : windows_) {
         if (w.lock() == window) return;
     }
@@ -93,7 +93,8 @@ void Application::setStatusBarHidden(bool hidden, bool) { statusBarHidden_ = hid
 void Application::setStatusBarStyle(StatusBarStyle style, bool) { statusBarStyle_ = style; }
 
 void Application::setStatusBarStyle(int style, bool animated) {
-    setStatusBarStyle(style == 1 ? StatusBarStyle::LightContent : StatusBarStyle::Default, animated);
+    setStatusBarStyle(style == 1 ? StatusBarStyle::LightContent : StatusBarStyle::Default,
+                      animated);
 }
 
 void Application::updateStatusBarAppearance() {
@@ -227,13 +228,24 @@ bool Application::updateInterfaceOrientation() {
     auto window = keyWindow();
     std::shared_ptr<ViewController> top = window ? window->topViewController() : nullptr;
     const bool sixOrLater = Device::current().systemVersionNumber() >= 6.0;
-    const int windowMask = sixOrLater ? supportedInterfaceOrientationsForWindow(window.get())
-                                      : kOrientationMaskAll;
-    auto allowed = [&](InterfaceOrientation o) {
-        if (!(windowMask & (1 << static_cast<int>(o)))) return false;
+    auto topAllows = [&](InterfaceOrientation o) {
         if (!top) return true;
-        if (sixOrLater) return (top->supportedInterfaceOrientations() & (1 << static_cast<int>(o))) != 0;
+        if (sixOrLater)
+            return (top->supportedInterfaceOrientations() & (1 << static_cast<int>(o))) != 0;
         return top->shouldAutorotateToInterfaceOrientation(o);
+    };
+    const int allOrientations[] = {1, 2, 3, 4};
+    int mask = 0;
+    for (int o : allOrientations) {
+        if (topAllows(static_cast<InterfaceOrientation>(o))) mask |= 1 << o;
+    }
+    // The window's rules narrow the top controller's; where they leave nothing, the screen on
+    // top decides alone, so it stays usable.
+    const int windowMask =
+        sixOrLater ? supportedInterfaceOrientationsForWindow(window.get()) : kOrientationMaskAll;
+    if (mask & windowMask) mask &= windowMask;
+    auto allowed = [mask](InterfaceOrientation o) {
+        return (mask & (1 << static_cast<int>(o))) != 0;
     };
     const InterfaceOrientation device = deviceOrientation();
     const InterfaceOrientation current = interfaceOrientation();

@@ -55,7 +55,9 @@ public:
 
     // URL schemes this device has an application for (lower case); http, https, tel and
     // telprompt, mailto and sms to begin with.
-    void setOpenableSchemes(std::set<std::string> schemes) { openableSchemes_ = std::move(schemes); }
+    void setOpenableSchemes(std::set<std::string> schemes) {
+        openableSchemes_ = std::move(schemes);
+    }
     void addOpenableScheme(const std::string& scheme);
     bool canOpenURL(const std::string& url) const;
     // Records the URL and answers whether some application could take it.

@@ -17,7 +17,8 @@ class NavigationController;
 class NavigationControllerDelegate {
 public:
     virtual ~NavigationControllerDelegate() = default;
-    virtual void willShowViewController(NavigationController&, ViewController&, bool /*animated*/) {}
+    virtual void willShowViewController(NavigationController&, ViewController&, bool /*animated*/) {
+    }
     virtual void didShowViewController(NavigationController&, ViewController&, bool /*animated*/) {}
     // None: not implemented, the navigation controller answers for itself.
     virtual std::optional<int> navigationControllerSupportedInterfaceOrientations(

@@ -119,9 +119,7 @@ std::shared_ptr<Window> View::window() const {
     return nullptr;
 }
 
-void View::addSubview(const std::shared_ptr<View>& view) {
-    attach(view, subviews_.size());
-}
+void View::addSubview(const std::shared_ptr<View>& view) { attach(view, subviews_.size()); }
 
 void View::insertSubview(const std::shared_ptr<View>& view, size_t index) { attach(view, index); }
 

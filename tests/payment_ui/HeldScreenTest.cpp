@@ -63,7 +63,8 @@ protected:
     std::shared_ptr<PurchaseStartCtrl> open() {
         // Nothing listens on port 1: an order fails at once with the error alert.
         ThirdPartPayMgr::setDefaultHostPrefix("http://127.0.0.1:1");
-        EXPECT_TRUE(ThirdPartPayMgr::payWithProduct("60元宝", "6", "u1", {1, 2, 3, 4, 5, 6, 7}, ""));
+        EXPECT_TRUE(
+            ThirdPartPayMgr::payWithProduct("60元宝", "6", "u1", {1, 2, 3, 4, 5, 6, 7}, ""));
         advance(0.31);
         layout();
         return PurchaseStartCtrl::getInstance();
@@ -77,7 +78,8 @@ protected:
     }
     static std::shared_ptr<OtherContentRecommend> panelOf(const PurchaseStartCtrl& start) {
         if (!start.rightContainer || start.rightContainer->subviews().empty()) return nullptr;
-        return std::dynamic_pointer_cast<OtherContentRecommend>(start.rightContainer->subviews()[0]);
+        return std::dynamic_pointer_cast<OtherContentRecommend>(
+            start.rightContainer->subviews()[0]);
     }
     static bool inside(const ui::Rect& inner, const ui::Rect& outer) {
         return inner.minX() >= outer.minX() && inner.minY() >= outer.minY() &&
@@ -178,16 +180,15 @@ TEST_F(HeldScreen, PortraitScreenshotLooksLikeTheLandscapeOne) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, HeldScreenCases,
-    ::testing::Values(HeldCase{"PhoneLandscape_6_1", {568, 320}, false, "6.1"},
-                      HeldCase{"PhoneLandscape_7_0", {568, 320}, false, "7.0"},
-                      HeldCase{"PhonePortrait_6_1", {320, 568}, false, "6.1"},
-                      HeldCase{"PhonePortrait_7_0", {320, 568}, false, "7.0"},
-                      HeldCase{"PadLandscape_6_1", {1024, 768}, true, "6.1"},
-                      HeldCase{"PadLandscape_7_0", {1024, 768}, true, "7.0"},
-                      HeldCase{"PadPortrait_6_1", {768, 1024}, true, "6.1"},
-                      HeldCase{"PadPortrait_7_0", {768, 1024}, true, "7.0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, HeldScreenCases,
+                         ::testing::Values(HeldCase{"PhoneLandscape_6_1", {568, 320}, false, "6.1"},
+                                           HeldCase{"PhoneLandscape_7_0", {568, 320}, false, "7.0"},
+                                           HeldCase{"PhonePortrait_6_1", {320, 568}, false, "6.1"},
+                                           HeldCase{"PhonePortrait_7_0", {320, 568}, false, "7.0"},
+                                           HeldCase{"PadLandscape_6_1", {1024, 768}, true, "6.1"},
+                                           HeldCase{"PadLandscape_7_0", {1024, 768}, true, "7.0"},
+                                           HeldCase{"PadPortrait_6_1", {768, 1024}, true, "6.1"},
+                                           HeldCase{"PadPortrait_7_0", {768, 1024}, true, "7.0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

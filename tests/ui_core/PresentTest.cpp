@@ -31,8 +31,8 @@ TEST_F(PresentTest, AnimatedPresentFollowsThePlatformOrderAndCompletesAfterTheAn
         journal->push_back("completion");
         completed = true;
     });
-    EXPECT_EQ(*journal, (Journal{"root.viewWillDisappear", "modal.viewDidLoad",
-                                 "modal.viewWillAppear"}));
+    EXPECT_EQ(*journal,
+              (Journal{"root.viewWillDisappear", "modal.viewDidLoad", "modal.viewWillAppear"}));
     EXPECT_EQ(root->presentedViewController(), modal);
     EXPECT_EQ(modal->presentingViewController(), root);
     EXPECT_TRUE(Application::shared().isIgnoringInteractionEvents());
@@ -41,9 +41,9 @@ TEST_F(PresentTest, AnimatedPresentFollowsThePlatformOrderAndCompletesAfterTheAn
     EXPECT_FALSE(completed);
     advance(0.01);
     EXPECT_TRUE(completed);
-    EXPECT_EQ(*journal, (Journal{"root.viewWillDisappear", "modal.viewDidLoad",
-                                 "modal.viewWillAppear", "root.viewDidDisappear",
-                                 "modal.viewDidAppear", "completion"}));
+    EXPECT_EQ(*journal,
+              (Journal{"root.viewWillDisappear", "modal.viewDidLoad", "modal.viewWillAppear",
+                       "root.viewDidDisappear", "modal.viewDidAppear", "completion"}));
     EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
     // The presented view is on top of the window, the covered one has left it.
     EXPECT_EQ(window->subviews().back(), modal->view());
@@ -68,9 +68,9 @@ TEST_F(PresentTest, DismissFromThePresentedOrFromThePresenter) {
         EXPECT_FALSE(completed);
         EXPECT_EQ(root->presentedViewController(), modal);
         advance(0.01);
-        EXPECT_EQ(*journal, (Journal{"modal.viewWillDisappear", "root.viewWillAppear",
-                                     "modal.viewDidDisappear", "root.viewDidAppear",
-                                     "completion"}));
+        EXPECT_EQ(*journal,
+                  (Journal{"modal.viewWillDisappear", "root.viewWillAppear",
+                           "modal.viewDidDisappear", "root.viewDidAppear", "completion"}));
         EXPECT_EQ(root->presentedViewController(), nullptr);
         EXPECT_EQ(modal->presentingViewController(), nullptr);
         EXPECT_EQ(modal->view()->superview(), nullptr);
@@ -145,7 +145,8 @@ TEST_F(PresentTest, PresentingFromANavigationChildPresentsFromTheContainer) {
 class LandscapeController : public ViewController {
 public:
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation o) const override {
-        return o == InterfaceOrientation::LandscapeLeft || o == InterfaceOrientation::LandscapeRight;
+        return o == InterfaceOrientation::LandscapeLeft ||
+               o == InterfaceOrientation::LandscapeRight;
     }
     int supportedInterfaceOrientations() const override { return kOrientationMaskLandscape; }
     bool prefersStatusBarHidden() const override { return true; }
@@ -260,7 +261,8 @@ class LandscapeOnly : public ViewController {
 public:
     int supportedInterfaceOrientations() const override { return kOrientationMaskLandscape; }
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation o) const override {
-        return o == InterfaceOrientation::LandscapeRight || o == InterfaceOrientation::LandscapeLeft;
+        return o == InterfaceOrientation::LandscapeRight ||
+               o == InterfaceOrientation::LandscapeLeft;
     }
 };
 
@@ -310,6 +312,23 @@ TEST_F(PresentTest, InterfaceTurnsToWhatTheTopControllerSupports) {
             EXPECT_EQ(plain->view()->frame(), shown->bounds());
         }
     }
+}
+
+// A screen that shows only portrait, under rules of the application that allow only landscape:
+// the screen decides alone rather than be shown in a shape it does not support.
+TEST_F(PresentTest, WhereTheApplicationsRulesLeaveNothingTheTopControllerDecides) {
+    struct LandscapeRules : ApplicationDelegate {
+        std::optional<int> supportedInterfaceOrientationsForWindow(Application&, Window*) override {
+            return kOrientationMaskLandscape;
+        }
+    };
+    struct PortraitOnly : ViewController {
+        int supportedInterfaceOrientations() const override { return kOrientationMaskPortrait; }
+    };
+    Application::shared().setDelegate(std::make_shared<LandscapeRules>());
+    window->setRootViewController(std::make_shared<PortraitOnly>());
+    EXPECT_EQ(Application::shared().interfaceOrientation(), InterfaceOrientation::Portrait);
+    EXPECT_EQ(window->frame(), (Rect{0, 0, 320, 568}));
 }
 
 // The device turns under a screen that stays landscape: the screen keeps its shape.

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/Device.h"
 #include <optional>
 
+#include "platform/ui/Device.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
@@ -239,8 +239,10 @@ TEST(UiLayoutConstraint, VisualFormatsPinEdgesOnceTranslationIsOff) {
     container->addSubview(list);
     LayoutConstraint::Views views{{"_gameCardList", list}};
     std::string error;
-    auto h = LayoutConstraint::constraintsWithVisualFormat("H:|-12-[_gameCardList]-0-|", views, &error);
-    auto v = LayoutConstraint::constraintsWithVisualFormat("V:|-0-[_gameCardList]-52-|", views, &error);
+    auto h =
+        LayoutConstraint::constraintsWithVisualFormat("H:|-12-[_gameCardList]-0-|", views, &error);
+    auto v =
+        LayoutConstraint::constraintsWithVisualFormat("V:|-0-[_gameCardList]-52-|", views, &error);
     ASSERT_EQ(h.size(), 1u) << error;
     ASSERT_EQ(v.size(), 1u) << error;
     container->addConstraints(h);
