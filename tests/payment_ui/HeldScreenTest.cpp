@@ -123,6 +123,12 @@ TEST_P(HeldScreenCases, CentreIsWholeInLandscapeAndEveryVisibleChannelTakesItsTa
     layout();
     ASSERT_NE(start->rightContainer->bounds(), before);
     EXPECT_EQ(panel->frame(), start->rightContainer->bounds()) << "after a size change";
+    // Through the panel's own frame setter: its grid is laid out again for the new size.
+    const ui::Size s = panel->frame().size;
+    const double firstRow = GetParam().pad ? s.height / 25 * 7 : s.height / 25 * 11;
+    EXPECT_EQ(panel->btnAlipay->center(), (ui::Point{s.width / 11 * 2, firstRow}));
+    EXPECT_EQ(panel->btnGamecard->center(),
+              (ui::Point{s.width / 11 * 9, s.height / 25 * (GetParam().pad ? 9 : 16)}));
     close();
 
     int tapped = 0;

@@ -314,6 +314,20 @@ TEST_F(PresentTest, InterfaceTurnsToWhatTheTopControllerSupports) {
     }
 }
 
+// Before system 6 the game's controller view is a plain subview of a window without a root
+// controller; that controller's answers turn the interface.
+TEST_F(PresentTest, WithoutARootControllerTheFirstViewsControllerAnswers) {
+    Application::reset();
+    Screen::main().setBounds({0, 0, 320, 568});
+    Device::current().setSystemVersion("5.1");
+    auto game = std::make_shared<LandscapeOnly>();
+    auto plain = Window::create(Screen::main().bounds());
+    plain->addSubview(game->view());
+    plain->makeKeyAndVisible();
+    EXPECT_EQ(plain->frame(), (Rect{0, 0, 568, 320}));
+    EXPECT_EQ(game->view()->frame(), plain->bounds());
+}
+
 // A screen that shows only portrait, under rules of the application that allow only landscape:
 // the screen decides alone rather than be shown in a shape it does not support.
 TEST_F(PresentTest, WhereTheApplicationsRulesLeaveNothingTheTopControllerDecides) {
