@@ -10,12 +10,12 @@
 #include "payment/widgets/CustomAlert.h"
 #include "payment/widgets/O_loading_mgr.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/sim/Simulator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "tests/payment_ui/PayUiFixture.h"
 
@@ -173,12 +173,14 @@ TEST_F(HeldScreen, PortraitScreenshotLooksLikeTheLandscapeOne) {
                 portrait ? ui::Size{c.landscape.height, c.landscape.width} : c.landscape;
             hold(held, c.pad, "7.0");
             open();
-            auto image = ui::Renderer::renderToImage(*window, 1);
-            ASSERT_TRUE(image);
-            EXPECT_EQ(image->size(), c.landscape);
-            pictures[portrait] = image->pngData().value_or("");
             const std::string path = home.path() + (portrait ? "/portrait.png" : "/landscape.png");
-            EXPECT_TRUE(simulator.screenshot(path));
+            ASSERT_TRUE(simulator.screenshot(path));
+            ASSERT_TRUE(foundation::Sandbox::readFile(path, pictures[portrait]));
+            auto image = ui::Image::fromPngData(pictures[portrait]);
+            ASSERT_TRUE(image);
+            const double scale = ui::Screen::main().scale();
+            EXPECT_EQ(image->pixelWidth(), c.landscape.width * scale);
+            EXPECT_EQ(image->pixelHeight(), c.landscape.height * scale);
             close();
         }
         ASSERT_FALSE(pictures[0].empty());
