@@ -215,13 +215,13 @@ InterfaceOrientation Application::interfaceOrientation() const {
 
 InterfaceOrientation Application::deviceOrientation() const {
     const Rect held = Screen::main().heldBounds();
-    InterfaceOrientation device = Device::current().orientation();
-    if (held.width() == held.height() || device == InterfaceOrientation::Unknown) {
-        return device == InterfaceOrientation::Unknown ? InterfaceOrientation::Portrait : device;
+    const bool heldLandscape = held.width() > held.height();
+    const InterfaceOrientation device = Device::current().orientation();
+    if (device != InterfaceOrientation::Unknown &&
+        (held.width() == held.height() || isLandscape(device) == heldLandscape)) {
+        return device;
     }
-    if (isLandscape(device) == (held.width() > held.height())) return device;
-    return held.width() > held.height() ? InterfaceOrientation::LandscapeRight
-                                        : InterfaceOrientation::Portrait;
+    return heldLandscape ? InterfaceOrientation::LandscapeRight : InterfaceOrientation::Portrait;
 }
 
 bool Application::updateInterfaceOrientation() {

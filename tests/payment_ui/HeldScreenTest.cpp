@@ -113,6 +113,11 @@ TEST_P(HeldScreenCases, CentreIsWholeInLandscapeAndEveryVisibleChannelTakesItsTa
     EXPECT_TRUE(inside(view->convertRectToView(view->bounds(), window.get()), window->bounds()))
         << view->frame().description() << " in " << window->bounds().description();
 
+    // The header's service-phone button takes its tap as well.
+    auto phone = simulator.tap("btnTel");
+    EXPECT_TRUE(phone) << phone.message;
+    EXPECT_EQ(ui::Application::shared().openedURLs().size(), 1u);
+
     auto panel = panelOf(*start);
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->frame(), start->rightContainer->bounds()) << "after presentation";
