@@ -6,9 +6,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 
-double OrientationViewCtrl::systemVersion() {
-    return ui::Device::current().systemVersionNumber();
-}
+double OrientationViewCtrl::systemVersion() { return ui::Device::current().systemVersionNumber(); }
 
 void OrientationViewCtrl::viewDidLoad() {
     ui::ViewController::viewDidLoad();
@@ -21,20 +19,6 @@ void OrientationViewCtrl::viewDidAppear(bool animated) {
     auto& app = ui::Application::shared();
     app.setStatusBarHidden(false);
     app.setStatusBarStyle(systemVersion() >= 7 ? 1 : 0, false);
-    keepLandscapeInContainer();
-}
-
-void OrientationViewCtrl::keepLandscapeInContainer() {
-    // A presentation sizes the container to the window, which may be portrait, and the
-    // container lays its screens out again on every pass: the container itself takes the
-    // landscape frame, so this screen and the ones pushed after it keep theirs.
-    auto navigation = navigationController();
-    if (!navigation || !navigation->isViewLoaded()) return;
-    auto container = navigation->view();
-    const ui::Rect landscape = landscapeFrame();
-    if (container->frame() == landscape) return;
-    container->setFrame(landscape);
-    container->layoutIfNeeded();
 }
 
 void OrientationViewCtrl::viewWillDisappear(bool animated) {

@@ -20,7 +20,8 @@ public:
     void adjustFrameForLanscape();
 
     bool shouldAutorotate() const override { return true; }
-    bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const override;
+    bool shouldAutorotateToInterfaceOrientation(
+        ui::InterfaceOrientation orientation) const override;
     int supportedInterfaceOrientations() const override;
     std::optional<int> navigationControllerSupportedInterfaceOrientations(
         ui::NavigationController& navigationController) override;
@@ -32,7 +33,4 @@ public:
     static double systemVersion();
     // The main screen's bounds with the longer side as the width.
     static ui::Rect landscapeFrame();
-
-private:
-    void keepLandscapeInContainer();
 };

@@ -45,6 +45,10 @@ void collectControllers(const std::shared_ptr<ViewController>& c,
     collectControllers(c->presentedViewController(), out);
 }
 
+bool isLandscape(InterfaceOrientation o) {
+    return o == InterfaceOrientation::LandscapeLeft || o == InterfaceOrientation::LandscapeRight;
+}
+
 void post(const char* name) {
     foundation::NotificationCenter::defaultCenter().post(name, &Application::shared());
 }
@@ -75,9 +79,9 @@ std::vector<std::shared_ptr<Window>> Application::windows() const {
 }
 
 void Application::addWindow(const std::shared_ptr<Window>& window) {
-    windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
-                                  [](auto& w) { return w.expired(); }),
-                   windows_.end());
+    windows_.erase(
+        std::remove_if(windows_.begin(), windows_.end(), [](auto& w) { return w.expired(); }),
+        windows_.end());
     for (auto& w : windows_) {
         if (w.lock() == window) return;
     }
@@ -89,7 +93,8 @@ void Application::setStatusBarHidden(bool hidden, bool) { statusBarHidden_ = hid
 void Application::setStatusBarStyle(StatusBarStyle style, bool) { statusBarStyle_ = style; }
 
 void Application::setStatusBarStyle(int style, bool animated) {
-    setStatusBarStyle(style == 1 ? StatusBarStyle::LightContent : StatusBarStyle::Default, animated);
+    setStatusBarStyle(style == 1 ? StatusBarStyle::LightContent : StatusBarStyle::Default,
+                      animated);
 }
 
 void Application::updateStatusBarAppearance() {
@@ -190,27 +195,112 @@ int Application::supportedInterfaceOrientationsForWindow(Window* window) {
 }
 
 bool Application::rotate(InterfaceOrientation orientation) {
-    int bit = 1 << static_cast<int>(orientation);
     if (orientation == InterfaceOrientation::Unknown) return false;
+    Device::current().setOrientation(orientation);
+    // The held screen takes the device's shape; the sides stay the same pair.
+    Screen& screen = Screen::main();
+    const Rect held = screen.heldBounds();
+    if (isLandscape(orientation) != (held.width() > held.height()) &&
+        held.width() != held.height()) {
+        screen.setBounds({held.origin, {held.height(), held.width()}});
+    }
+    InterfaceOrientation before = interfaceOrientation();
+    updateInterfaceOrientation();
+    return before != orientation && orientation_ == orientation;
+}
+
+InterfaceOrientation Application::interfaceOrientation() const {
+    return orientation_ == InterfaceOrientation::Unknown ? deviceOrientation() : orientation_;
+}
+
+InterfaceOrientation Application::deviceOrientation() const {
+    const Rect held = Screen::main().heldBounds();
+    const bool heldLandscape = held.width() > held.height();
+    const InterfaceOrientation device = Device::current().orientation();
+    if (device != InterfaceOrientation::Unknown &&
+        (held.width() == held.height() || isLandscape(device) == heldLandscape)) {
+        return device;
+    }
+    return heldLandscape ? InterfaceOrientation::LandscapeRight : InterfaceOrientation::Portrait;
+}
+
+bool Application::updateInterfaceOrientation() {
     auto window = keyWindow();
     std::shared_ptr<ViewController> top = window ? window->topViewController() : nullptr;
-    bool allowed;
-    if (Device::current().systemVersionNumber() >= 6.0) {
-        allowed = (supportedInterfaceOrientationsForWindow(window.get()) & bit) != 0;
-        if (top) allowed = allowed && top->shouldAutorotate() &&
-                           (top->supportedInterfaceOrientations() & bit) != 0;
-    } else {
-        allowed = !top || top->shouldAutorotateToInterfaceOrientation(orientation);
+    if (window && !top) {
+        // Without a root controller, the controller of the window's first view answers, as
+        // systems before 6 ask it.
+        for (auto& view : window->subviews()) {
+            if ((top = view->viewController())) break;
+        }
+        while (top && top->presentedViewController()) top = top->presentedViewController();
     }
-    Device::current().setOrientation(orientation);
-    if (!allowed || orientation == orientation_) return false;
-    InterfaceOrientation from = orientation_;
+    const bool sixOrLater = Device::current().systemVersionNumber() >= 6.0;
+    auto topAllows = [&](InterfaceOrientation o) {
+        if (!top) return true;
+        if (sixOrLater)
+            return (top->supportedInterfaceOrientations() & (1 << static_cast<int>(o))) != 0;
+        return top->shouldAutorotateToInterfaceOrientation(o);
+    };
+    const int allOrientations[] = {1, 2, 3, 4};
+    int mask = 0;
+    for (int o : allOrientations) {
+        if (topAllows(static_cast<InterfaceOrientation>(o))) mask |= 1 << o;
+    }
+    // The window's rules narrow the top controller's; where they leave nothing, the screen on
+    // top decides alone, so it stays usable.
+    const int windowMask =
+        sixOrLater ? supportedInterfaceOrientationsForWindow(window.get()) : kOrientationMaskAll;
+    if (mask & windowMask) mask &= windowMask;
+    auto allowed = [mask](InterfaceOrientation o) {
+        return (mask & (1 << static_cast<int>(o))) != 0;
+    };
+    const InterfaceOrientation device = deviceOrientation();
+    const InterfaceOrientation current = interfaceOrientation();
+    InterfaceOrientation to = current;
+    // Following the device is the top controller's choice; leaving an orientation it does
+    // not support is not.
+    bool follows = !sixOrLater || !top || top->shouldAutorotate();
+    if (allowed(device) && (follows || !allowed(current))) {
+        to = device;
+    } else if (!allowed(current)) {
+        for (auto o : {InterfaceOrientation::LandscapeRight, InterfaceOrientation::LandscapeLeft,
+                       InterfaceOrientation::Portrait, InterfaceOrientation::PortraitUpsideDown}) {
+            if (allowed(o)) {
+                to = o;
+                break;
+            }
+        }
+    }
+
+    const InterfaceOrientation from = orientation_;
+    const bool notify = from != InterfaceOrientation::Unknown && from != to;
     std::vector<std::shared_ptr<ViewController>> controllers;
-    if (window) collectControllers(window->rootViewController(), controllers);
-    for (auto& c : controllers) c->willRotateToInterfaceOrientation(orientation);
-    orientation_ = orientation;
+    if (notify && window) collectControllers(window->rootViewController(), controllers);
+    for (auto& c : controllers) c->willRotateToInterfaceOrientation(to);
+    orientation_ = to;
+    turnScreen();
     for (auto& c : controllers) c->didRotateFromInterfaceOrientation(from);
-    return true;
+    return from != to;
+}
+
+void Application::turnScreen() {
+    Screen& screen = Screen::main();
+    const Rect held = screen.heldBounds();
+    const bool heldLandscape = held.width() > held.height();
+    screen.setTurned(held.width() != held.height() && isLandscape(orientation_) != heldLandscape);
+    const Rect now = screen.bounds();
+    for (auto& window : windows()) {
+        // A window that fills the screen, either way round, takes the interface's shape.
+        const Rect f = window->frame();
+        bool fills = f.origin == held.origin &&
+                     ((f.width() == held.width() && f.height() == held.height()) ||
+                      (f.width() == held.height() && f.height() == held.width()));
+        if (!fills || f == now) continue;
+        window->setFrame(now);
+        // The controllers' views take the new size before their rotation notice.
+        window->layoutIfNeeded();
+    }
 }
 
 bool Application::sendMotion(MotionType motion) {

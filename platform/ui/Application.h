@@ -55,7 +55,9 @@ public:
 
     // URL schemes this device has an application for (lower case); http, https, tel and
     // telprompt, mailto and sms to begin with.
-    void setOpenableSchemes(std::set<std::string> schemes) { openableSchemes_ = std::move(schemes); }
+    void setOpenableSchemes(std::set<std::string> schemes) {
+        openableSchemes_ = std::move(schemes);
+    }
     void addOpenableScheme(const std::string& scheme);
     bool canOpenURL(const std::string& url) const;
     // Records the URL and answers whether some application could take it.
@@ -79,10 +81,20 @@ public:
     // The mask a window may take: the delegate's answer, else every orientation but upside
     // down on a phone and all on a pad.
     int supportedInterfaceOrientationsForWindow(Window* window);
-    // Turns the interface when the window and its top controller allow it; answers whether
-    // it turned. The controllers get their rotation notice.
+    // The device turns to `orientation`; the interface follows when the key window and its top
+    // controller allow it. Answers whether the interface turned to it.
     bool rotate(InterfaceOrientation orientation);
-    InterfaceOrientation interfaceOrientation() const { return orientation_; }
+    // The interface orientation; until the first decision, the way the device is held.
+    InterfaceOrientation interfaceOrientation() const;
+    // The way the device is held: the device's orientation when it fits the held screen's
+    // shape, else the shape's upright orientation.
+    InterfaceOrientation deviceOrientation() const;
+    // Picks the interface orientation the key window's top controller and the application's
+    // rules allow: the device's when allowed, else the current one, else the first allowed
+    // landscape then portrait orientation. A turn of shape turns the screen and every window
+    // that fills it, so their contents lay out, hit-test and draw turned; controllers get
+    // their rotation notices. Answers whether the orientation changed.
+    bool updateInterfaceOrientation();
     // A shake: motionBegan then motionEnded to the first responder. Answers whether there was
     // one to receive it.
     bool sendMotion(MotionType motion);
@@ -96,6 +108,8 @@ public:
 
 private:
     Application() = default;
+    // Gives the screen and the windows that fill it the interface orientation's shape.
+    void turnScreen();
 
     std::shared_ptr<ApplicationDelegate> delegate_;
     std::vector<std::weak_ptr<Window>> windows_;
@@ -107,7 +121,8 @@ private:
     std::set<std::string> openableSchemes_{"http", "https", "tel", "telprompt", "mailto", "sms"};
     std::vector<std::string> openedURLs_;
     ApplicationState state_ = ApplicationState::Inactive;
-    InterfaceOrientation orientation_ = InterfaceOrientation::LandscapeRight;
+    // Unknown until the first decision.
+    InterfaceOrientation orientation_ = InterfaceOrientation::Unknown;
     int ignoring_ = 0;
 };
 

@@ -131,12 +131,15 @@ void NavigationController::pushViewController(std::shared_ptr<ViewController> co
     }
     if (controller->parentViewController() || controller->presentingViewController() ||
         controller.get() == this) {
-        foundation::Log::line("Pushing the same view controller instance more than once is not "
-                              "supported (" + controller->className() + ")");
+        foundation::Log::line(
+            "Pushing the same view controller instance more than once is not "
+            "supported (" +
+            controller->className() + ")");
         return;
     }
     auto from = topViewController();
-    controller->setParentViewController(std::static_pointer_cast<ViewController>(shared_from_this()));
+    controller->setParentViewController(
+        std::static_pointer_cast<ViewController>(shared_from_this()));
     stack_.push_back(controller);
     transition(from, controller, animated, {});
 }
@@ -218,6 +221,13 @@ int NavigationController::supportedInterfaceOrientations() const {
 bool NavigationController::shouldAutorotate() const {
     if (auto top = topViewController()) return top->shouldAutorotate();
     return true;
+}
+
+bool NavigationController::shouldAutorotateToInterfaceOrientation(
+    InterfaceOrientation orientation) const {
+    if (auto top = topViewController())
+        return top->shouldAutorotateToInterfaceOrientation(orientation);
+    return ViewController::shouldAutorotateToInterfaceOrientation(orientation);
 }
 
 void NavigationController::registerNibClass(NibRegistry& registry) {

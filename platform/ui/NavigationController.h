@@ -17,7 +17,8 @@ class NavigationController;
 class NavigationControllerDelegate {
 public:
     virtual ~NavigationControllerDelegate() = default;
-    virtual void willShowViewController(NavigationController&, ViewController&, bool /*animated*/) {}
+    virtual void willShowViewController(NavigationController&, ViewController&, bool /*animated*/) {
+    }
     virtual void didShowViewController(NavigationController&, ViewController&, bool /*animated*/) {}
     // None: not implemented, the navigation controller answers for itself.
     virtual std::optional<int> navigationControllerSupportedInterfaceOrientations(
@@ -56,6 +57,8 @@ public:
     // The delegate's answer when it gives one, else the platform default.
     int supportedInterfaceOrientations() const override;
     bool shouldAutorotate() const override;
+    // Before system 6 the top controller answers for the stack.
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const override;
 
     void loadView() override;
     void viewDidLoad() override;

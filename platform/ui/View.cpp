@@ -59,7 +59,20 @@ void View::setFrame(const Rect& frame) {
     bool resized = frame.size != frame_.size;
     if (frame != frame_) Animation::noteChange(*this);
     frame_ = frame;
-    if (resized) setNeedsLayout();
+    if (resized) setNeedsLayoutBelow();
+}
+
+void View::setNeedsLayoutBelow() {
+    // A new size reaches every view below, as views fitted to an ancestor fit themselves in
+    // their own layoutSubviews.
+    setNeedsLayout();
+    std::vector<View*> stack{this};
+    while (!stack.empty()) {
+        View* v = stack.back();
+        stack.pop_back();
+        v->needsLayout_ = true;
+        for (auto& child : v->subviews_) stack.push_back(child.get());
+    }
 }
 
 void View::setBounds(const Rect& bounds) {
@@ -106,9 +119,7 @@ std::shared_ptr<Window> View::window() const {
     return nullptr;
 }
 
-void View::addSubview(const std::shared_ptr<View>& view) {
-    attach(view, subviews_.size());
-}
+void View::addSubview(const std::shared_ptr<View>& view) { attach(view, subviews_.size()); }
 
 void View::insertSubview(const std::shared_ptr<View>& view, size_t index) { attach(view, index); }
 

@@ -72,7 +72,9 @@ public:
     void setBackgroundColor(Color color) { backgroundColor_ = color; }
     // A background colour made of a tiled image; replaces the plain colour while set.
     const std::shared_ptr<Image>& backgroundPatternImage() const { return patternImage_; }
-    void setBackgroundPatternImage(std::shared_ptr<Image> image) { patternImage_ = std::move(image); }
+    void setBackgroundPatternImage(std::shared_ptr<Image> image) {
+        patternImage_ = std::move(image);
+    }
     bool clipsToBounds() const { return clipsToBounds_; }
     void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
@@ -87,8 +89,11 @@ public:
     void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
 
     // Layout: marked views get layoutSubviews in the next layout pass (a run-loop observer) or
-    // at layoutIfNeeded. The base layoutSubviews applies the edge constraints held here.
+    // at layoutIfNeeded; a change of size marks the whole subtree. The base layoutSubviews applies
+    // the edge constraints held here.
     void setNeedsLayout();
+    // Marks this view and every view below it, as a change of its size does.
+    void setNeedsLayoutBelow();
     bool needsLayout() const { return needsLayout_; }
     void layoutIfNeeded();
     virtual void layoutSubviews();

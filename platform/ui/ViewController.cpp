@@ -152,6 +152,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
     view->setFrame(window->bounds());
     window->addSubview(view);
     Application::shared().updateStatusBarAppearance();
+    Application::shared().updateInterfaceOrientation();
 
     if (!animated) {
         host->finishPresentation(controller, false, std::move(completion));
@@ -246,6 +247,7 @@ void ViewController::dismissViewControllerAnimated(bool animated,
         }
         host->endAppearanceTransition();
         Application::shared().updateStatusBarAppearance();
+        Application::shared().updateInterfaceOrientation();
         if (completion) completion();
     };
     if (!animated) {
@@ -261,10 +263,12 @@ void ViewController::dismissViewControllerAnimated(bool animated,
 }
 
 std::shared_ptr<Responder> ViewController::nextResponder() const {
+    // A presented controller hands on to its presenter: the window holds its view only while
+    // it shows, and what its screens leave unhandled belongs to the controllers below.
+    if (auto presenter = presenting_.lock()) return presenter;
     if (view_) {
         if (auto parent = view_->superview()) return parent;
     }
-    if (auto presenter = presenting_.lock()) return presenter;
     return parent_.lock();
 }
 

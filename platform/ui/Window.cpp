@@ -29,6 +29,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     view->setFrame(bounds());
     insertSubview(view, 0);
     if (visible) root_->endAppearanceTransition();
+    if (isKeyWindow()) Application::shared().updateInterfaceOrientation();
 }
 
 void Window::makeKeyAndVisible() {
@@ -36,6 +37,7 @@ void Window::makeKeyAndVisible() {
     Application::shared().addWindow(std::static_pointer_cast<Window>(self()));
     Application::shared().setKeyWindow(std::static_pointer_cast<Window>(self()));
     if (!wasHidden) return;
+    Application::shared().updateInterfaceOrientation();
     if (root_) root_->beginAppearanceTransition(true, false);
     setHidden(false);
     if (root_) root_->endAppearanceTransition();
@@ -59,5 +61,12 @@ std::shared_ptr<View> Window::sendTap(Point point) {
 }
 
 std::shared_ptr<Responder> Window::nextResponder() const { return nullptr; }
+
+void Window::layoutSubviews() {
+    View::layoutSubviews();
+    for (auto& view : subviews()) {
+        if (view->viewController() && view->frame() != bounds()) view->setFrame(bounds());
+    }
+}
 
 }  // namespace ui

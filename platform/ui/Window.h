@@ -1,7 +1,8 @@
 #pragma once
 // Stands for the platform's window: the root of a view tree with a root view controller and
 // key status, which delivers taps to the views under them; leaves out window levels, screens
-// other than the main one, rotation transforms and touch phases.
+// other than the main one, rotation transforms and touch phases (a window that fills the
+// screen takes the interface orientation's shape instead of a transform).
 
 #include <memory>
 
@@ -37,6 +38,8 @@ public:
     std::shared_ptr<View> sendTap(Point point);
 
     std::shared_ptr<Responder> nextResponder() const override;
+    // The controllers' views placed in the window fill it, as they follow its size.
+    void layoutSubviews() override;
 
 private:
     std::shared_ptr<ViewController> root_;

@@ -125,8 +125,13 @@ class RootViewOrientation : public AppShellFixture,
 
 TEST_P(RootViewOrientation, AnswersFollowTheLandscapeFlagAndAgreeWithEachOther) {
     if (GetParam().config) writeBundleFile("config.json", GetParam().config);
+    options.screen = ui::Size{320, 568};  // held portrait
     launch();
     auto root = controller->viewController();
+    // The game's window takes the shape its orientations allow, whichever way it is held.
+    const ui::Size shape = GetParam().landscape ? ui::Size{568, 320} : ui::Size{320, 568};
+    EXPECT_EQ(controller->window()->frame().size, shape);
+    EXPECT_EQ(controller->eaglView()->frame().size, shape);
     EXPECT_EQ(root->shouldAutorotate(), GetParam().landscape);
     EXPECT_EQ(root->supportedInterfaceOrientations(), GetParam().mask);
     EXPECT_TRUE(root->prefersStatusBarHidden());

@@ -31,8 +31,8 @@ TEST_F(PresentTest, AnimatedPresentFollowsThePlatformOrderAndCompletesAfterTheAn
         journal->push_back("completion");
         completed = true;
     });
-    EXPECT_EQ(*journal, (Journal{"root.viewWillDisappear", "modal.viewDidLoad",
-                                 "modal.viewWillAppear"}));
+    EXPECT_EQ(*journal,
+              (Journal{"root.viewWillDisappear", "modal.viewDidLoad", "modal.viewWillAppear"}));
     EXPECT_EQ(root->presentedViewController(), modal);
     EXPECT_EQ(modal->presentingViewController(), root);
     EXPECT_TRUE(Application::shared().isIgnoringInteractionEvents());
@@ -41,9 +41,9 @@ TEST_F(PresentTest, AnimatedPresentFollowsThePlatformOrderAndCompletesAfterTheAn
     EXPECT_FALSE(completed);
     advance(0.01);
     EXPECT_TRUE(completed);
-    EXPECT_EQ(*journal, (Journal{"root.viewWillDisappear", "modal.viewDidLoad",
-                                 "modal.viewWillAppear", "root.viewDidDisappear",
-                                 "modal.viewDidAppear", "completion"}));
+    EXPECT_EQ(*journal,
+              (Journal{"root.viewWillDisappear", "modal.viewDidLoad", "modal.viewWillAppear",
+                       "root.viewDidDisappear", "modal.viewDidAppear", "completion"}));
     EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
     // The presented view is on top of the window, the covered one has left it.
     EXPECT_EQ(window->subviews().back(), modal->view());
@@ -68,9 +68,9 @@ TEST_F(PresentTest, DismissFromThePresentedOrFromThePresenter) {
         EXPECT_FALSE(completed);
         EXPECT_EQ(root->presentedViewController(), modal);
         advance(0.01);
-        EXPECT_EQ(*journal, (Journal{"modal.viewWillDisappear", "root.viewWillAppear",
-                                     "modal.viewDidDisappear", "root.viewDidAppear",
-                                     "completion"}));
+        EXPECT_EQ(*journal,
+                  (Journal{"modal.viewWillDisappear", "root.viewWillAppear",
+                           "modal.viewDidDisappear", "root.viewDidAppear", "completion"}));
         EXPECT_EQ(root->presentedViewController(), nullptr);
         EXPECT_EQ(modal->presentingViewController(), nullptr);
         EXPECT_EQ(modal->view()->superview(), nullptr);
@@ -83,6 +83,7 @@ TEST_F(PresentTest, DismissingThePresenterTakesItsWholePresentedStack) {
     root->presentViewController(modal, false);
     modal->presentViewController(second, false);
     ASSERT_EQ(modal->presentedViewController(), second);
+    EXPECT_EQ(window->topViewController(), second) << "the top of two presentations";
     journal->clear();
 
     int completions = 0;
@@ -103,6 +104,10 @@ TEST_F(PresentTest, DismissingThePresenterTakesItsWholePresentedStack) {
 }
 
 TEST_F(PresentTest, RefusedAndEmptyRequestsChangeNothing) {
+    window->makeKeyAndVisible();  // already key and visible
+    EXPECT_TRUE(journal->empty()) << "no second appearance";
+    EXPECT_TRUE(root->isVisible());
+
     int completions = 0;
     root->dismissViewControllerAnimated(true, [&] { ++completions; });  // presents nothing
     advance(1);
@@ -140,7 +145,8 @@ TEST_F(PresentTest, PresentingFromANavigationChildPresentsFromTheContainer) {
 class LandscapeController : public ViewController {
 public:
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation o) const override {
-        return o == InterfaceOrientation::LandscapeLeft || o == InterfaceOrientation::LandscapeRight;
+        return o == InterfaceOrientation::LandscapeLeft ||
+               o == InterfaceOrientation::LandscapeRight;
     }
     int supportedInterfaceOrientations() const override { return kOrientationMaskLandscape; }
     bool prefersStatusBarHidden() const override { return true; }
@@ -236,6 +242,122 @@ TEST_F(PresentTest, UnhandledMotionTravelsUpTheResponderChain) {
     ASSERT_TRUE(focus->becomeFirstResponder());
     Application::shared().sendMotion(MotionType::Shake);
     EXPECT_EQ(shaker->shakes, 1);
+
+    // A screen pushed in a navigation presented over the shaker does not handle it either:
+    // the motion goes through the presented container to the controller that presented it.
+    auto pushed = std::make_shared<ViewController>();
+    auto nav = NavigationController::create(std::make_shared<ViewController>());
+    shaker->presentViewController(nav, false);
+    nav->pushViewController(pushed, false);
+    auto field = std::make_shared<FocusView>();
+    pushed->view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    Application::shared().sendMotion(MotionType::Shake);
+    EXPECT_EQ(shaker->shakes, 2);
+}
+
+// Answers the questions as a screen that shows only landscape does, counting its layouts.
+class LandscapeOnly : public ViewController {
+public:
+    int supportedInterfaceOrientations() const override { return kOrientationMaskLandscape; }
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation o) const override {
+        return o == InterfaceOrientation::LandscapeRight ||
+               o == InterfaceOrientation::LandscapeLeft;
+    }
+};
+
+// Held either way, the interface takes an orientation the top controller supports: the window
+// fills the screen in that shape, and taps land where the turned picture shows the view.
+TEST_F(PresentTest, InterfaceTurnsToWhatTheTopControllerSupports) {
+    struct Case {
+        const char* name;
+        Size held;
+        const char* system;
+        bool landscapeOnly;
+        Size window;
+    } cases[] = {
+        {"portrait held, any orientation", {320, 568}, "7.0", false, {320, 568}},
+        {"portrait held, landscape only", {320, 568}, "7.0", true, {568, 320}},
+        {"landscape held, landscape only", {568, 320}, "7.0", true, {568, 320}},
+        {"pad portrait held, landscape only", {768, 1024}, "6.1", true, {1024, 768}},
+        {"before 6, portrait held, landscape only", {320, 568}, "5.1", true, {568, 320}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application::reset();
+        Screen::main().setBounds({{0, 0}, c.held});
+        Device::current().setSystemVersion(c.system);
+        auto plain = std::make_shared<ViewController>();
+        auto shown = showWindow(plain);
+        EXPECT_EQ(shown->frame().size, c.held) << "a plain root follows the device";
+
+        std::shared_ptr<ViewController> top = plain;
+        if (c.landscapeOnly) {
+            top = std::make_shared<LandscapeOnly>();
+            plain->presentViewController(top, false);
+        }
+        EXPECT_EQ(shown->frame(), (Rect{{0, 0}, c.window}));
+        EXPECT_EQ(Screen::main().bounds(), shown->frame());
+        EXPECT_EQ(top->view()->frame(), shown->bounds()) << "the top view fills the turned window";
+        // A view at the far corner of the turned picture takes a tap at its centre.
+        auto corner = View::create({c.window.width - 40, c.window.height - 30, 40, 30});
+        top->view()->addSubview(corner);
+        View::layoutAllWindows();
+        EXPECT_EQ(shown->hitTest({c.window.width - 20, c.window.height - 15}), corner);
+
+        if (c.landscapeOnly) {
+            // Back to the plain root: the interface follows the device again.
+            plain->dismissViewControllerAnimated(false);
+            EXPECT_EQ(shown->frame().size, c.held);
+            EXPECT_EQ(plain->view()->frame(), shown->bounds());
+        }
+    }
+}
+
+// Before system 6 the game's controller view is a plain subview of a window without a root
+// controller; that controller's answers turn the interface.
+TEST_F(PresentTest, WithoutARootControllerTheFirstViewsControllerAnswers) {
+    Application::reset();
+    Screen::main().setBounds({0, 0, 320, 568});
+    Device::current().setSystemVersion("5.1");
+    auto game = std::make_shared<LandscapeOnly>();
+    auto plain = Window::create(Screen::main().bounds());
+    plain->addSubview(game->view());
+    plain->makeKeyAndVisible();
+    EXPECT_EQ(plain->frame(), (Rect{0, 0, 568, 320}));
+    EXPECT_EQ(game->view()->frame(), plain->bounds());
+}
+
+// A screen that shows only portrait, under rules of the application that allow only landscape:
+// the screen decides alone rather than be shown in a shape it does not support.
+TEST_F(PresentTest, WhereTheApplicationsRulesLeaveNothingTheTopControllerDecides) {
+    struct LandscapeRules : ApplicationDelegate {
+        std::optional<int> supportedInterfaceOrientationsForWindow(Application&, Window*) override {
+            return kOrientationMaskLandscape;
+        }
+    };
+    struct PortraitOnly : ViewController {
+        int supportedInterfaceOrientations() const override { return kOrientationMaskPortrait; }
+    };
+    Application::shared().setDelegate(std::make_shared<LandscapeRules>());
+    window->setRootViewController(std::make_shared<PortraitOnly>());
+    EXPECT_EQ(Application::shared().interfaceOrientation(), InterfaceOrientation::Portrait);
+    EXPECT_EQ(window->frame(), (Rect{0, 0, 320, 568}));
+}
+
+// The device turns under a screen that stays landscape: the screen keeps its shape.
+TEST_F(PresentTest, TurningTheDeviceUnderALandscapeScreenKeepsItsShape) {
+    auto landscape = std::make_shared<LandscapeOnly>();
+    root->presentViewController(landscape, false);
+    auto& app = Application::shared();
+    EXPECT_FALSE(app.rotate(InterfaceOrientation::Portrait));
+    EXPECT_EQ(Screen::main().heldBounds(), (Rect{0, 0, 320, 568})) << "held portrait now";
+    EXPECT_EQ(window->frame(), (Rect{0, 0, 568, 320}));
+    EXPECT_TRUE(app.interfaceOrientation() == InterfaceOrientation::LandscapeRight);
+    root->dismissViewControllerAnimated(false);
+    EXPECT_EQ(app.interfaceOrientation(), InterfaceOrientation::Portrait);
+    EXPECT_EQ(window->frame(), (Rect{0, 0, 320, 568}));
+    EXPECT_EQ(root->view()->frame(), (Rect{0, 0, 320, 568}));
 }
 
 TEST_F(PresentTest, MemoryWarningUnloadsHiddenViewsOnlyBeforeSystemSix) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/ui/Device.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "tests/ui_core/UiTestSupport.h"
 
@@ -142,14 +145,104 @@ TEST_F(UiTest, LayoutPassRunsSubclassFrameSetterBeforeHitTesting) {
     EXPECT_EQ(panel->frameSets, 2);
 }
 
+// Counts its layouts.
+class LayoutCountingView : public View {
+public:
+    using View::View;
+    void layoutSubviews() override {
+        ++layouts;
+        View::layoutSubviews();
+    }
+    int layouts = 0;
+};
+
+TEST_F(UiTest, ASizeChangeReachesLayoutSubviewsOfEveryViewBelow) {
+    auto window = showWindow(std::make_shared<ViewController>());
+    auto outer = std::make_shared<LayoutCountingView>(Rect{0, 0, 300, 200});
+    auto middle = std::make_shared<LayoutCountingView>(Rect{10, 10, 100, 100});
+    auto inner = std::make_shared<LayoutCountingView>(Rect{5, 5, 20, 20});
+    window->rootViewController()->view()->addSubview(outer);
+    outer->addSubview(middle);
+    middle->addSubview(inner);
+    View::layoutAllWindows();
+    const int before = inner->layouts;
+
+    outer->setFrame({0, 0, 300, 180});  // the children keep their own frames
+    View::layoutAllWindows();
+    EXPECT_EQ(middle->layouts, before + 1);
+    EXPECT_EQ(inner->layouts, before + 1);
+
+    outer->setFrame({20, 0, 300, 180});  // moved, same size
+    View::layoutAllWindows();
+    EXPECT_EQ(inner->layouts, before + 1);
+}
+
+// Takes every tap and keeps the point it was given.
+class TapRecordingView : public View {
+public:
+    using View::View;
+    std::optional<Point> tapped;
+
+protected:
+    bool handleTap(Point local) override {
+        tapped = local;
+        return true;
+    }
+};
+
+// A finger at one window point under a holder away from the window's origin and a scroll view
+// scrolled by each offset: the view under it takes it, at the point in its own coordinates.
+TEST_F(UiTest, TapReachesTheViewUnderTheFingerInItsOwnCoordinates) {
+    struct Case {
+        const char* name;
+        Point offset;
+        const char* receiver;  // none: nothing takes it
+        Point local;
+    } cases[] = {
+        {"unscrolled", {0, 0}, "a", {10, 10}},
+        {"scrolled in x and y", {100, 120}, "b", {10, 10}},
+        {"scrolled part-way", {95, 118}, "b", {5, 8}},
+        {"scrolled in x only", {100, 0}, nullptr, {}},
+        {"scrolled in y only", {0, 120}, nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto holder = View::create({40, 30, 300, 200});
+        auto scroll = ScrollView::create({20, 10, 200, 150});
+        scroll->setContentSize({600, 600});
+        auto a = std::make_shared<TapRecordingView>(Rect{0, 0, 100, 100});
+        auto b = std::make_shared<TapRecordingView>(Rect{100, 120, 100, 100});
+        a->setIdentifier("a");
+        b->setIdentifier("b");
+        holder->addSubview(scroll);
+        scroll->addSubview(a);
+        scroll->addSubview(b);
+        auto window = showView(holder);
+        scroll->setContentOffset(c.offset);
+
+        auto taker = window->sendTap({70, 50});
+        if (!c.receiver) {
+            EXPECT_EQ(taker, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(taker);
+        EXPECT_EQ(taker->identifier(), c.receiver);
+        auto recorder = std::static_pointer_cast<TapRecordingView>(taker);
+        ASSERT_TRUE(recorder->tapped);
+        EXPECT_EQ(*recorder->tapped, c.local);
+    }
+}
+
 TEST(UiLayoutConstraint, VisualFormatsPinEdgesOnceTranslationIsOff) {
     auto container = View::create({0, 0, 300, 200});
     auto list = View::create({5, 5, 50, 50});
     container->addSubview(list);
     LayoutConstraint::Views views{{"_gameCardList", list}};
     std::string error;
-    auto h = LayoutConstraint::constraintsWithVisualFormat("H:|-12-[_gameCardList]-0-|", views, &error);
-    auto v = LayoutConstraint::constraintsWithVisualFormat("V:|-0-[_gameCardList]-52-|", views, &error);
+    auto h =
+        LayoutConstraint::constraintsWithVisualFormat("H:|-12-[_gameCardList]-0-|", views, &error);
+    auto v =
+        LayoutConstraint::constraintsWithVisualFormat("V:|-0-[_gameCardList]-52-|", views, &error);
     ASSERT_EQ(h.size(), 1u) << error;
     ASSERT_EQ(v.size(), 1u) << error;
     container->addConstraints(h);
