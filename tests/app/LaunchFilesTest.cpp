@@ -23,25 +23,27 @@ namespace {
 
 const char* kStatePath = "Library/CrashReport/state.json";
 
-// Counts the files renamed into a folder: each durable write of the sandbox ends with one.
-class RenameWatch {
+// Counts the durable writes of a file: each one makes a temporary file of its own name beside it
+// (renames into place are not counted: the kernel folds repeated ones into one event).
+class WriteWatch {
 public:
-    explicit RenameWatch(const std::string& folder) {
+    explicit WriteWatch(const std::string& folder) {
         fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+        if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE);
     }
-    ~RenameWatch() {
+    ~WriteWatch() {
         if (fd_ >= 0) ::close(fd_);
     }
     bool ok() const { return fd_ >= 0; }
-    int renamesTo(const std::string& name) {
+    int writesOf(const std::string& name) {
         int count = 0;
         alignas(inotify_event) char buffer[65536];
         ssize_t n;
         while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
             for (char* at = buffer; at < buffer + n;) {
                 auto* event = reinterpret_cast<inotify_event*>(at);
-                if (event->len > 0 && name == event->name) ++count;
+                if (event->len > 0 && std::string(event->name).rfind(name + ".tmp-", 0) == 0)
+                    ++count;
                 at += sizeof(inotify_event) + event->len;
             }
         }
@@ -61,11 +63,11 @@ TEST_F(AppShellFixture, LaunchWritesTheCrashReportStateOnceHoldingEveryValue) {
                                    "'setQVRMId:', 'player 7');\n");
     const std::string folder = options.home + "/Library/CrashReport";
     fs::create_directories(folder);
-    RenameWatch watch(folder);
+    WriteWatch watch(folder);
     ASSERT_TRUE(watch.ok());
 
     launch();
-    EXPECT_EQ(watch.renamesTo("state.json"), 1) << "one durable write for the whole launch";
+    EXPECT_EQ(watch.writesOf("state.json"), 1) << "one durable write for the whole launch";
 
     std::string text;
     ASSERT_TRUE(foundation::Sandbox::readFile(folder + "/state.json", text));
