@@ -26,7 +26,8 @@ public:
     // Writes a file atomically (a temporary file in the same folder, then rename) with the mode
     // given. What is at the path must be a regular file, as for openForWriting. On failure
     // nothing already there is touched; answers false with a log line.
-    static bool writeFileAtomically(const std::string& path, const std::string& bytes, int mode = 0600);
+    static bool writeFileAtomically(const std::string& path, const std::string& bytes,
+                                    int mode = 0600);
 
     enum class WriteMode { Truncate, Append };
     // Every file opened to write or append goes through here. It is created with `mode` when

@@ -242,11 +242,11 @@ CommandResult Simulator::shake() {
     settle();
     bool delivered = ui::Application::shared().sendMotion(ui::MotionType::Shake);
     settle();
-    return CommandResult::success(
-        delivered ? "shaken"
-        : ui::Application::shared().applicationState() == ui::ApplicationState::Background
-            ? "shaken, nobody receives motion in the background"
-            : "shaken, no first responder");
+    if (delivered) return CommandResult::success("shaken");
+    const bool background =
+        ui::Application::shared().applicationState() == ui::ApplicationState::Background;
+    return CommandResult::success(background ? "shaken, nobody receives motion in the background"
+                                             : "shaken, no first responder");
 }
 
 CommandResult Simulator::openURL(const std::string& url) {

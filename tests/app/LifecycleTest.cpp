@@ -17,8 +17,8 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "sdk/share/ShareClient.h"
-#include "sdk/wallet/WalletClient.h"
 #include "sdk/umeng/MobClickCpp.h"
+#include "sdk/wallet/WalletClient.h"
 #include "tests/app/AppShellFixture.h"
 
 using apptest::AppShellFixture;
@@ -210,7 +210,8 @@ TEST_F(AppShellFixture, LifecycleUrlsLeaveOnlyABoundedFewBehindWhateverArrives) 
         size_t bytes;
         std::string newest;
     } stores[] = {
-        {"wallet returns", wallet.processedUrls(), wallet.processedBytes(), walletReturn + lastSmall},
+        {"wallet returns", wallet.processedUrls(), wallet.processedBytes(),
+         walletReturn + lastSmall},
         {"share returns", share::ShareClient::getInstance().handledUrls(),
          share::ShareClient::getInstance().handledBytes(), shareReturn + lastSmall},
         {"opened URLs", app.openedURLs(), app.openedBytes(), page + lastSmall},

@@ -26,7 +26,8 @@ namespace {
 // manifest cut short by a crash can never stand as the seeded copy. Answers success silently.
 bool writeWholeFile(const std::string& path, const std::string& bytes) {
     std::string temp = path + ".seed-" + std::to_string(::getpid());
-    const int fd = foundation::Sandbox::openForWriting(temp, foundation::Sandbox::WriteMode::Truncate, 0644);
+    const int fd =
+        foundation::Sandbox::openForWriting(temp, foundation::Sandbox::WriteMode::Truncate, 0644);
     if (fd < 0) return false;
     FILE* file = ::fdopen(fd, "wb");
     if (!file) {
