@@ -52,6 +52,9 @@ bool AppController::didFinishLaunchingWithOptions(ui::Application& application,
     application.setStatusBarHidden(true);
     application.setIdleTimerDisabled(true);
 
+    // The launch's crash-report changes (start, breadcrumb, a user id the entry script sets)
+    // reach the disk in one write when the launch is done; a crash before that writes at once.
+    crashreport::CrashReporter::Batch crashReportBatch;
     auto config = crashreport::CrashReporterConfig::defaultConfig();
     config->setDelegate(shared_from_this());
     crashreport::CrashReporter::startWithAppId(

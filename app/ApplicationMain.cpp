@@ -4,10 +4,7 @@
 #include <js/Conversions.h>
 #include <jsapi.h>
 
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "app/AppController.h"
 #include "app/AppEnvironment.h"
@@ -42,19 +39,6 @@ sim::CommandResult evaluate(const std::string& source) {
         return CommandResult::failure("the result has no text form");
     }
     return CommandResult::success(utf8.get());
-}
-
-// Pipes are welcome (a scenario from a shell's process substitution); a folder is not.
-bool readScenario(const std::string& path, std::string& text) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return false;
-    text = content.str();
-    return true;
 }
 
 int launchError(const std::string& message) {
@@ -100,8 +84,8 @@ int ApplicationMain::run(const std::vector<std::string>& args, const char* princ
 
     std::string scenarioText;
     if (!options->scenario.empty()) {
-        if (!readScenario(options->scenario, scenarioText))
-            return launchError("cannot read the scenario " + options->scenario);
+        if (auto read = sim::Simulator::readScriptFile(options->scenario, scenarioText); !read)
+            return launchError(read.message);
         // A malformed line is found before the launch, not after a long run.
         if (auto checked = sim::Simulator().checkScript(scenarioText, options->scenario); !checked)
             return launchError(checked.message);

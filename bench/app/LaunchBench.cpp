@@ -1,7 +1,7 @@
 // Process start to the entry script done: the vellimor executable launched headless with the
 // demo bundle and --exit-after-launch, on first launch (fresh home, no cache) and warm, against
 // a bare SpiderMonkey embedding (with and without the same self-hosted code cache) and a
-// program that does nothing but is linked like vellimor.
+// program that does nothing but is linked like vellimor. And the launch's crash-report writes.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -11,8 +11,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
+#include "sdk/crashreport/CrashReporter.h"
 
 extern char** environ;
 
@@ -91,6 +96,33 @@ void BM_VellimorWarmLaunch(benchmark::State& state) {
     state.SetLabel("baseline=BM_BareEmbeddingWithCache");
 }
 
+// The crash-report state a launch leaves (start, breadcrumb, the user id the entry script sets):
+// written after each change, against gathered into one write. Same calls, same final bytes.
+void crashStateLaunch(benchmark::State& state, bool gathered) {
+    const std::string home = scratch(gathered ? "crash-one" : "crash-three");
+    foundation::Log::setEcho(false);
+    foundation::Sandbox::current().setHome(home);
+    for (auto _ : state) {
+        crashreport::CrashReporter::reset();
+        std::optional<crashreport::CrashReporter::Batch> batch;
+        if (gathered) batch.emplace();
+        crashreport::CrashReporter::startWithAppId("7b3e19d04a5c2f8e61d9b0a3c4e7f215", "razaz_ediz",
+                                                   nullptr);
+        crashreport::CrashReporter::leaveBreadcrumb("this is crumb log");
+        crashreport::CrashReporter::setUserIdentifier("10001");
+    }
+    std::filesystem::remove_all(home);
+}
+
+void BM_CrashStateThreeWrites(benchmark::State& state) { crashStateLaunch(state, false); }
+
+void BM_CrashStateOneWrite(benchmark::State& state) {
+    crashStateLaunch(state, true);
+    state.SetLabel("baseline=BM_CrashStateThreeWrites");
+}
+
+BENCHMARK(BM_CrashStateThreeWrites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrashStateOneWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrivialLinkedLikeVellimor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareEmbeddingNoCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareEmbeddingWithCache)->Unit(benchmark::kMillisecond);

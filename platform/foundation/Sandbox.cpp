@@ -61,8 +61,56 @@ bool Sandbox::setHome(const std::string& home) {
     return ok;
 }
 
+namespace {
+
+// The one refusal of every write: what is there already must be a regular file. Symbolic links
+// are followed, as reading follows them.
+bool refusedAsNotRegular(const std::string& path, int* error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
+    Log::format("cannot write %s: not a regular file", path.c_str());
+    if (error) *error = Sandbox::kNotRegularFile;
+    return true;
+}
+
+}  // namespace
+
+int Sandbox::openForWriting(const std::string& path, WriteMode how, int mode, int* error) {
+    // Non-blocking, so that a FIFO is answered at once (with or without a reader); never
+    // truncated before it is known to be a regular file.
+    int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    if (how == WriteMode::Append) flags |= O_APPEND;
+    int fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
+    if (fd < 0) {
+        const int why = errno;
+        if (!refusedAsNotRegular(path, error) && error) *error = why;
+        errno = why;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int why = errno;
+        ::close(fd);
+        if (!refusedAsNotRegular(path, error) && error) *error = why;
+        return -1;
+    }
+    int status = ::fcntl(fd, F_GETFL);
+    bool ok = status >= 0 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
+    if (ok && how == WriteMode::Truncate) ok = ::ftruncate(fd, 0) == 0;
+    if (!ok) {
+        const int why = errno;
+        ::close(fd);
+        if (error) *error = why;
+        errno = why;
+        return -1;
+    }
+    return fd;
+}
+
 bool Sandbox::writeFileAtomically(const std::string& path, const std::string& bytes, int mode) {
+    if (refusedAsNotRegular(path, nullptr)) return false;
     std::string tmp = path + ".tmp-XXXXXX";
+    // A new name made exclusively: nothing else can be there.
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
         Log::format("cannot write %s: %s", path.c_str(), std::strerror(errno));
@@ -90,7 +138,7 @@ bool Sandbox::writeFileAtomically(const std::string& path, const std::string& by
     return ok;
 }
 
-bool Sandbox::readFile(const std::string& path, std::string& out, int* error) {
+bool Sandbox::readFile(const std::string& path, std::string& out, int* error, size_t maxBytes) {
     auto fail = [&](int why) {
         if (error) *error = why;
         return false;
@@ -100,6 +148,7 @@ bool Sandbox::readFile(const std::string& path, std::string& out, int* error) {
     if (fd < 0) return fail(errno);
     struct stat st {};
     int why = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : kNotRegularFile;
+    if (why == 0 && static_cast<uintmax_t>(st.st_size) > maxBytes) why = kTooLarge;
     if (why != 0) {
         ::close(fd);
         return fail(why);
@@ -108,13 +157,20 @@ bool Sandbox::readFile(const std::string& path, std::string& out, int* error) {
     text.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        // A file that grows while it is read stops one byte past the limit.
+        size_t room = maxBytes - text.size();
+        size_t want = room < sizeof buf ? room + 1 : sizeof buf;
+        ssize_t n = ::read(fd, buf, want);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             why = errno;
             ::close(fd);
             return fail(why);
+        }
+        if (static_cast<size_t>(n) > room) {
+            ::close(fd);
+            return fail(kTooLarge);
         }
         text.append(buf, static_cast<size_t>(n));
     }
@@ -124,7 +180,9 @@ bool Sandbox::readFile(const std::string& path, std::string& out, int* error) {
 }
 
 std::string Sandbox::describeReadError(int error) {
-    return error == kNotRegularFile ? "not a regular file" : std::strerror(error);
+    if (error == kNotRegularFile) return "not a regular file";
+    if (error == kTooLarge) return "too large";
+    return std::strerror(error);
 }
 
 bool Sandbox::makeParentDirectories(const std::string& path) {

@@ -2,6 +2,8 @@
 // Stands for the application's sandbox container: a home folder with Documents/,
 // Library/Preferences/ and Library/Keychain/. Leaves out Caches, tmp and data protection.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace foundation {
@@ -22,14 +24,28 @@ public:
     // Creates a folder and its parents with mode 0700; answers whether it exists afterwards.
     static bool makeDirectories(const std::string& path);
     // Writes a file atomically (a temporary file in the same folder, then rename) with the mode
-    // given. On failure nothing already there is touched; answers false with a log line.
-    static bool writeFileAtomically(const std::string& path, const std::string& bytes, int mode = 0600);
+    // given. What is at the path must be a regular file, as for openForWriting. On failure
+    // nothing already there is touched; answers false with a log line.
+    static bool writeFileAtomically(const std::string& path, const std::string& bytes,
+                                    int mode = 0600);
+
+    enum class WriteMode { Truncate, Append };
+    // Every file opened to write or append goes through here. It is created with `mode` when
+    // absent; anything else at the path (a folder, a FIFO, a device) is refused at once, never
+    // waited on, with the line "cannot write <path>: not a regular file". Answers the descriptor
+    // (blocking, close-on-exec), or -1 with `error`, when given, set as readFile sets it.
+    static int openForWriting(const std::string& path, WriteMode how, int mode = 0600,
+                              int* error = nullptr);
+
     // Reads a regular file whole. Anything else at the path (a folder, a FIFO, a device) is
-    // refused at once, never waited on. On failure `error`, when given, is the errno value
-    // (ENOENT when nothing is there) or kNotRegularFile.
-    static bool readFile(const std::string& path, std::string& out, int* error = nullptr);
+    // refused at once, never waited on. A file over maxBytes is refused as kTooLarge, without
+    // reading more than that. On failure `error`, when given, is the errno value (ENOENT when
+    // nothing is there), kNotRegularFile or kTooLarge.
+    static bool readFile(const std::string& path, std::string& out, int* error = nullptr,
+                         size_t maxBytes = SIZE_MAX);
     static constexpr int kNotRegularFile = -1;
-    // A readFile error for a log line.
+    static constexpr int kTooLarge = -2;
+    // A readFile or openForWriting error for a log line.
     static std::string describeReadError(int error);
     // Creates the folder that holds the file at path (nothing to do for a bare name).
     static bool makeParentDirectories(const std::string& path);

@@ -242,7 +242,11 @@ CommandResult Simulator::shake() {
     settle();
     bool delivered = ui::Application::shared().sendMotion(ui::MotionType::Shake);
     settle();
-    return CommandResult::success(delivered ? "shaken" : "shaken, no first responder");
+    if (delivered) return CommandResult::success("shaken");
+    const bool background =
+        ui::Application::shared().applicationState() == ui::ApplicationState::Background;
+    return CommandResult::success(background ? "shaken, nobody receives motion in the background"
+                                             : "shaken, no first responder");
 }
 
 CommandResult Simulator::openURL(const std::string& url) {
@@ -494,11 +498,19 @@ CommandResult Simulator::eachLine(const std::string& text, const std::string& fi
     return CommandResult::success(std::to_string(number) + " lines");
 }
 
+CommandResult Simulator::readScriptFile(const std::string& path, std::string& text) {
+    int error = 0;
+    if (foundation::Sandbox::readFile(path, text, &error, kMaxScriptBytes))
+        return CommandResult::success();
+    std::string why = error == foundation::Sandbox::kTooLarge
+                          ? "larger than " + std::to_string(kMaxScriptBytes) + " bytes"
+                          : foundation::Sandbox::describeReadError(error);
+    return CommandResult::failure("cannot read the scenario " + path + ": " + why);
+}
+
 CommandResult Simulator::runFile(const std::string& path) {
     std::string text;
-    if (!foundation::Sandbox::readFile(path, text)) {
-        return CommandResult::failure(path + ": cannot read the scenario file");
-    }
+    if (auto read = readScriptFile(path, text); !read) return read;
     return runScript(text, path);
 }
 

@@ -3,6 +3,7 @@
 // platform and the driver of the end-to-end tests. Leaves out multi-touch, gestures and real
 // keyboards; taps go through real hit testing so covering views block them.
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -78,6 +79,12 @@ public:
     // Checks every line without running any, so a malformed script is refused before it starts.
     CommandResult checkScript(const std::string& text, const std::string& fileName);
     CommandResult runFile(const std::string& path);
+    // Scenario files are short command lists (a few kilobytes); a megabyte holds tens of
+    // thousands of lines, and nothing larger is read into memory.
+    static constexpr size_t kMaxScriptBytes = 1024 * 1024;
+    // Reads a scenario file: a regular file (not a folder, FIFO or device) of at most
+    // kMaxScriptBytes. On failure the message reads "cannot read the scenario <path>: <why>".
+    static CommandResult readScriptFile(const std::string& path, std::string& text);
     // Commands from a stream (stdin), one answer a line; goes on after errors until "quit".
     // Answers the number of failed commands.
     int runInteractive(std::istream& in, std::ostream& out);

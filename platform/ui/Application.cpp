@@ -120,7 +120,7 @@ bool Application::canOpenURL(const std::string& url) const {
 
 bool Application::openURL(const std::string& url) {
     if (!canOpenURL(url)) return false;
-    openedURLs_.push_back(url);
+    openedURLs_.add(url);
     return true;
 }
 
@@ -139,8 +139,9 @@ void Application::resignActive() {
 }
 
 void Application::becomeActive() {
-    if (state_ == ApplicationState::Active) return;
-    if (state_ == ApplicationState::Background) enterForeground();
+    // Focus comes back only to an application in the foreground: the way back from the
+    // background is enterForeground first.
+    if (state_ != ApplicationState::Inactive) return;
     state_ = ApplicationState::Active;
     if (delegate_) delegate_->didBecomeActive(*this);
     post("UIApplicationDidBecomeActiveNotification");
@@ -304,6 +305,8 @@ void Application::turnScreen() {
 }
 
 bool Application::sendMotion(MotionType motion) {
+    // Motion reaches only an application in the foreground.
+    if (state_ == ApplicationState::Background) return false;
     auto responder = Responder::currentFirstResponder();
     if (!responder) return false;
     responder->motionBegan(motion);

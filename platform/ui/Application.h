@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RecentUrls.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Device.h"
@@ -60,13 +61,16 @@ public:
     }
     void addOpenableScheme(const std::string& scheme);
     bool canOpenURL(const std::string& url) const;
-    // Records the URL and answers whether some application could take it.
+    // Records the URL (the latest ones, within bounds) and answers whether some application
+    // could take it.
     bool openURL(const std::string& url);
-    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    const std::vector<std::string>& openedURLs() const { return openedURLs_.list(); }
+    size_t openedBytes() const { return openedURLs_.bytes(); }
 
     ApplicationState applicationState() const { return state_; }
 
     // Platform callbacks, delivered to the delegate (the simulator and tests call these).
+    // becomeActive does nothing in the background: enterForeground comes first.
     bool finishLaunching(const foundation::ValueDict& options = {});
     void resignActive();
     void becomeActive();
@@ -96,7 +100,7 @@ public:
     // their rotation notices. Answers whether the orientation changed.
     bool updateInterfaceOrientation();
     // A shake: motionBegan then motionEnded to the first responder. Answers whether there was
-    // one to receive it.
+    // one to receive it; in the background there is none.
     bool sendMotion(MotionType motion);
 
     // Touches are ignored while transitions run.
@@ -119,7 +123,7 @@ private:
     bool controllerStatusBar_ = false;
     bool idleTimerDisabled_ = false;
     std::set<std::string> openableSchemes_{"http", "https", "tel", "telprompt", "mailto", "sms"};
-    std::vector<std::string> openedURLs_;
+    foundation::RecentUrls openedURLs_;
     ApplicationState state_ = ApplicationState::Inactive;
     // Unknown until the first decision.
     InterfaceOrientation orientation_ = InterfaceOrientation::Unknown;

@@ -19,6 +19,8 @@ struct ClientState {
     std::vector<std::string> breadcrumbs;
     std::vector<std::string> crashes;
     std::shared_ptr<CrashReporterConfig> config;
+    int openBatches = 0;
+    bool unsaved = false;  // changed inside a batch, not yet written
 };
 
 ClientState& state() {
@@ -40,6 +42,16 @@ std::string CrashReporter::statePath() {
 
 void CrashReporter::save() {
     auto& s = state();
+    if (s.openBatches > 0) {
+        s.unsaved = true;
+        return;
+    }
+    write();
+}
+
+void CrashReporter::write() {
+    auto& s = state();
+    s.unsaved = false;
     foundation::Value doc(foundation::ValueDict{
         {"started", s.started},
         {"appKey", s.appKey},
@@ -100,8 +112,18 @@ bool CrashReporter::reportCrash(const std::string& reason) {
     if (delegate) delegate->crashReporterDidCatchCrash(reason);
     std::lock_guard lock(state().mutex);
     state().crashes.push_back(reason);
-    save();
+    write();
     return true;
+}
+
+CrashReporter::Batch::Batch() {
+    std::lock_guard lock(state().mutex);
+    ++state().openBatches;
+}
+
+CrashReporter::Batch::~Batch() {
+    std::lock_guard lock(state().mutex);
+    if (--state().openBatches == 0 && state().unsaved) write();
 }
 
 bool CrashReporter::isStarted() {
@@ -138,6 +160,7 @@ void CrashReporter::reset() {
     state().breadcrumbs.clear();
     state().crashes.clear();
     state().config.reset();
+    state().unsaved = false;
 }
 
 }  // namespace crashreport

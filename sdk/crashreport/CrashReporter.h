@@ -23,6 +23,17 @@ public:
     // Answers false (and keeps nothing) before start.
     static bool reportCrash(const std::string& reason);
 
+    // While a batch is open, changes stay in memory and reach the disk in one durable write
+    // when the outermost batch closes; a caught crash is written at once, with everything
+    // gathered so far. The launch uses one, so that it costs one write of the state at most.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+
     // The most recent breadcrumbs kept (older ones are dropped).
     static constexpr size_t kBreadcrumbLimit = 100;
 
@@ -37,7 +48,9 @@ public:
     static void reset();
 
 private:
+    // Writes now, or marks the state for the batch's write.
     static void save();
+    static void write();
 };
 
 }  // namespace crashreport

@@ -90,7 +90,7 @@ bool ShareClient::handleOpenURL(const std::string& url) {
     if (scheme.empty()) return false;
     for (const auto& own : schemes_) {
         if (!equalsIgnoringCase(scheme, own)) continue;
-        handled_.push_back(url);
+        handled_.add(url);
         std::string rest = url.substr(scheme.size() + 1);
         if (rest.rfind("//", 0) == 0) rest = rest.substr(2);
         std::string host = rest.substr(0, rest.find_first_of("/?#"));

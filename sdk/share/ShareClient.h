@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RecentUrls.h"
 #include "platform/foundation/Value.h"
 
 namespace share {
@@ -26,9 +27,11 @@ public:
     const std::vector<std::string>& schemes() const { return schemes_; }
 
     // Answers whether the URL comes back on one of the client's schemes (compared without regard
-    // to case); such a URL is kept. Only scheme and host are logged: return URLs carry tokens.
+    // to case); the latest such URLs are kept, within bounds. Only scheme and host are logged:
+    // return URLs carry tokens.
     bool handleOpenURL(const std::string& url);
-    const std::vector<std::string>& handledUrls() const { return handled_; }
+    const std::vector<std::string>& handledUrls() const { return handled_.list(); }
+    size_t handledBytes() const { return handled_.bytes(); }
 
     // "QQ" + eight upper-case hex digits; "" when the id is not a decimal number below 2^32.
     static std::string qqScheme(const std::string& qqAppId);
@@ -41,7 +44,7 @@ public:
 private:
     ShareClient() = default;
     std::vector<std::string> schemes_;
-    std::vector<std::string> handled_;
+    foundation::RecentUrls handled_;
 };
 
 }  // namespace share

@@ -1,5 +1,7 @@
 #include "sdk/umeng/MobClickCpp.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <mutex>
 
@@ -74,9 +76,13 @@ void MobClickCpp::record(const char* call, foundation::ValueDict fields) {
     const std::string path = journalPath();
     bool written = false;
     if (foundation::Sandbox::makeDirectories(path.substr(0, path.rfind('/')))) {
-        if (FILE* f = std::fopen(path.c_str(), "a")) {
-            written = std::fputs((line + "\n").c_str(), f) >= 0;
-            written = (std::fclose(f) == 0) && written;
+        int fd = foundation::Sandbox::openForWriting(path, foundation::Sandbox::WriteMode::Append);
+        if (fd >= 0) {
+            // One write call per entry, so appends of one line never interleave.
+            const std::string entryLine = line + "\n";
+            written = ::write(fd, entryLine.data(), entryLine.size()) ==
+                      static_cast<ssize_t>(entryLine.size());
+            written = (::close(fd) == 0) && written;
         }
     }
     if (!written && state().journalFailure != path) {

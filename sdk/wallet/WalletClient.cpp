@@ -65,7 +65,7 @@ bool WalletClient::processOrderWithPaymentResult(const std::string& url, Complet
     const size_t marker = url.find(kSafepay);
     const size_t schemeEnd = url.find(':');
     if (marker == std::string::npos || marker != schemeEnd) return false;
-    processedUrls_.push_back(url);
+    processedUrls_.add(url);
 
     ValueDict result;
     const size_t query = url.find('?', marker);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RecentUrls.h"
 #include "platform/foundation/Value.h"
 
 namespace ui {
@@ -49,7 +50,9 @@ public:
     void setAnswersThroughUrl(bool throughUrl) { answersThroughUrl_ = throughUrl; }
 
     const std::vector<PayRequest>& payRequests() const { return payRequests_; }
-    const std::vector<std::string>& processedUrls() const { return processedUrls_; }
+    // The latest, within bounds.
+    const std::vector<std::string>& processedUrls() const { return processedUrls_.list(); }
+    size_t processedBytes() const { return processedUrls_.bytes(); }
 
     // The dictionary the wallet answers for an order; the URL it returns with.
     static foundation::ValueDict resultFor(Outcome outcome, const std::string& orderString);
@@ -75,7 +78,7 @@ private:
     std::shared_ptr<ui::Window> window_;
     bool answersThroughUrl_ = true;
     std::vector<PayRequest> payRequests_;
-    std::vector<std::string> processedUrls_;
+    foundation::RecentUrls processedUrls_;
 };
 
 }  // namespace wallet

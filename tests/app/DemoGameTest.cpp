@@ -54,6 +54,7 @@ TEST_F(AppShellDemoGame, LaunchesLoadsItsScrambledImageAndAnswersShakesAndLifecy
     EXPECT_EQ(eval("demo.shakes + '/' + demo.bursts"), "1/2");
 
     app.enterBackground();
+    app.enterForeground();
     app.becomeActive();
     EXPECT_EQ(eval("demo.events.join(',')"), "game_on_hide,game_on_show");
     EXPECT_TRUE(foundation::Log::contains("demo: game_on_show, manifest seeded: true"));

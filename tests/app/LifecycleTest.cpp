@@ -10,12 +10,15 @@
 #include "engine/TextureCache.h"
 #include "payment/ThirdPartPayMgr.h"
 #include "payment/purchasesdk.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RecentUrls.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "sdk/share/ShareClient.h"
 #include "sdk/umeng/MobClickCpp.h"
+#include "sdk/wallet/WalletClient.h"
 #include "tests/app/AppShellFixture.h"
 
 using apptest::AppShellFixture;
@@ -49,7 +52,8 @@ TEST_F(AppShellFixture, LifecycleBackgroundThenForegroundReachesTheScriptsInOrde
     advance(1.0);
     EXPECT_EQ(director->getTotalFrames(), frames) << "no frames in the background";
 
-    app.becomeActive();  // foreground first, then active again
+    app.enterForeground();
+    app.becomeActive();
     EXPECT_EQ(eval("record.join(',')"), "game_on_hide,game_on_show");
     EXPECT_TRUE(director->isAnimationRunning());
     EXPECT_FALSE(director->isPaused());
@@ -62,6 +66,32 @@ TEST_F(AppShellFixture, LifecycleBackgroundThenForegroundReachesTheScriptsInOrde
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
               (std::vector<std::string>{"background", "foreground"}));
+}
+
+TEST_F(AppShellFixture, LifecycleFocusAndShakesInTheBackgroundChangeNothingUntilTheForeground) {
+    launch();
+    auto* director = cocos2d::Director::getInstance();
+    auto& app = ui::Application::shared();
+    // The scripts want every shake.
+    eval("jsb.reflection.callStaticMethod('RootViewController', 'setBurstAwardYaoYao:', 'YES')");
+    app.enterBackground();
+    const uint64_t frames = director->getTotalFrames();
+    app.resignActive();
+    app.becomeActive();
+    EXPECT_EQ(app.applicationState(), ui::ApplicationState::Background);
+    EXPECT_FALSE(director->isAnimationRunning());
+    EXPECT_FALSE(app.sendMotion(ui::MotionType::Shake)) << "motion reaches nobody";
+    advance(0.5);
+    EXPECT_EQ(director->getTotalFrames(), frames) << "no frames in the background";
+    EXPECT_EQ(eval("record.join(',')"), "game_on_hide");
+
+    app.enterForeground();
+    app.becomeActive();
+    advance(0.5);
+    EXPECT_GT(director->getTotalFrames(), frames);
+    EXPECT_TRUE(app.sendMotion(ui::MotionType::Shake));
+    EXPECT_EQ(eval("record.join(',')"), "game_on_hide,game_on_show,burstAwardYaoYiYao")
+        << "the shake reaches the scripts again";
 }
 
 TEST_F(AppShellFixture, LifecycleFocusLossPausesTheDirectorWithoutTellingTheScripts) {
@@ -144,6 +174,58 @@ TEST_F(AppShellFixture, LifecycleOpenUrlThroughThePlatformUsesTheSameRoute) {
     EXPECT_TRUE(ui::Application::shared().deliverOpenURL("wx1d5a8e6c0b7f2a93://platformId=wechat"));
     EXPECT_FALSE(ui::Application::shared().deliverOpenURL("com.kd.orvatvellimor://safepay/"));
     EXPECT_TRUE(ThirdPartPayMgr::hasInstance());
+}
+
+TEST_F(AppShellFixture, LifecycleUrlsLeaveOnlyABoundedFewBehindWhateverArrives) {
+    launch();
+    auto& app = ui::Application::shared();
+    share::ShareClient::getInstance().configure("wx1d5a8e6c0b7f2a93", "1104391552", "");
+    auto& wallet = wallet::WalletClient::defaultService();
+    const std::string walletReturn = foundation::Bundle::main().bundleIdentifier() + "://safepay/?";
+    const std::string shareReturn = "tencent1104391552://response_from_qq?source=";
+    const std::string messengerReturn = "wx1d5a8e6c0b7f2a93://pay/?ret=0&extra=";
+    const std::string unhandled = "nobody://x?";
+    const std::string page = "https://www.example.com/?";
+
+    // Many small URLs and a few large ones of every kind, in and out.
+    for (size_t size : {size_t{200}, size_t{256 * 1024}}) {
+        const int count = size < 1024 ? 40 : 3;
+        for (int i = 0; i < count; ++i) {
+            const std::string tail = std::to_string(i) + std::string(size, 'a');
+            for (const auto& prefix : {walletReturn, shareReturn, messengerReturn, unhandled})
+                app.deliverOpenURL(prefix + tail);
+            app.openURL(page + tail);
+            loop->runPending();
+        }
+    }
+    const std::string lastSmall = "7" + std::string(200, 'b');
+    app.deliverOpenURL(walletReturn + lastSmall);
+    app.deliverOpenURL(shareReturn + lastSmall);
+    app.openURL(page + lastSmall);
+    loop->runPending();
+
+    const struct {
+        const char* what;
+        const std::vector<std::string>& kept;
+        size_t bytes;
+        std::string newest;
+    } stores[] = {
+        {"wallet returns", wallet.processedUrls(), wallet.processedBytes(),
+         walletReturn + lastSmall},
+        {"share returns", share::ShareClient::getInstance().handledUrls(),
+         share::ShareClient::getInstance().handledBytes(), shareReturn + lastSmall},
+        {"opened URLs", app.openedURLs(), app.openedBytes(), page + lastSmall},
+    };
+    for (const auto& store : stores) {
+        SCOPED_TRACE(store.what);
+        EXPECT_LE(store.kept.size(), foundation::RecentUrls::kMaxCount);
+        size_t total = 0;
+        for (const auto& url : store.kept) total += url.size();
+        EXPECT_EQ(total, store.bytes);
+        EXPECT_LE(total, foundation::RecentUrls::kMaxBytes);
+        ASSERT_FALSE(store.kept.empty());
+        EXPECT_EQ(store.kept.back(), store.newest) << "the latest stays to look back at";
+    }
 }
 
 // --- orientation answers ---

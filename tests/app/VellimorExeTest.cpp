@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 
 #include "app/ApplicationMain.h"
 #include "app/LaunchOptions.h"
 #include "frameworks/runtime-src/Classes/runtime/RuntimeMessages.h"
+#include "platform/sim/Simulator.h"
 #include "platform/ui/Image.h"
 #include "tests/support/TempDir.h"
 
@@ -108,8 +111,9 @@ struct ProgramRun {
 };
 
 ProgramRun runVellimor(const std::string& args) {
-    std::string command =
-        std::string(VELLIMOR_BINARY_DIR) + "/app/vellimor " + args + " 2>&1 </dev/null";
+    // A program stuck on a file it should have refused is killed, so the test ends.
+    std::string command = "timeout -s KILL 120 " + std::string(VELLIMOR_BINARY_DIR) +
+                          "/app/vellimor " + args + " 2>&1 </dev/null";
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -152,7 +156,11 @@ struct ExeCase {
     const char* message;
     std::string scenario = "";
     std::vector<std::string> bundleFiles = {};
+    const char* fifo = nullptr;  // a FIFO made at {dir}/<fifo>
 };
+
+// A scenario of only a comment, `bytes` long with its line break.
+std::string commentScenario(size_t bytes) { return std::string(bytes - 1, '#') + "\n"; }
 
 void PrintTo(const ExeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -164,6 +172,7 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 ProgramRun runCase(const ExeCase& c, const testsupport::TempDir& dir) {
     if (!c.scenario.empty()) std::ofstream(dir.file("s.scenario")) << c.scenario;
     if (!c.bundleFiles.empty()) fs::create_directories(dir.file("bundle"));
+    if (c.fifo) EXPECT_EQ(::mkfifo(dir.file(c.fifo).c_str(), 0600), 0);
     for (const auto& name : c.bundleFiles) {
         if (name.empty()) continue;
         fs::create_directories(fs::path(dir.file("bundle/" + name)).parent_path());
@@ -197,6 +206,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "vellimor: cannot read the scenario /nonexistent/demo.scenario"},
         ExeCase{"ScenarioIsAFolder", "--bundle {demo} --scenario {dir}", 2,
                 "vellimor: cannot read the scenario"},
+        ExeCase{"ScenarioIsADevice", "--bundle {demo} --scenario /dev/zero", 2,
+                "vellimor: cannot read the scenario /dev/zero: not a regular file"},
+        ExeCase{"ScenarioIsAFifo",
+                "--bundle {demo} --scenario {dir}/pipe.scenario",
+                2,
+                "/pipe.scenario: not a regular file",
+                "",
+                {},
+                "pipe.scenario"},
+        ExeCase{"ScenarioOverTheLimit", "", 2, "/s.scenario: larger than 1048576 bytes",
+                commentScenario(sim::Simulator::kMaxScriptBytes + 1)},
         ExeCase{"HugeScreen", "--bundle {demo} --screen 100000x100000 --exit-after-launch", 2,
                 "vellimor: --screen must be"},
         ExeCase{"ScreenOutOfRange", "--bundle {demo} --screen 1e300x320 --exit-after-launch", 2,
@@ -228,6 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExeCase{"UnknownName", "", 1, "s.scenario:1: eval: the script failed",
                 "eval no_such_function()\n"},
         ExeCase{"ScriptValue", "", 0, "", "eval 6 * 7\nwait 0.1\n"},
+        ExeCase{"ScenarioAtTheLimit", "", 0, "", commentScenario(sim::Simulator::kMaxScriptBytes)},
         ExeCase{"SmallestBundle", "", 0, "", "", {"Info.json", "Settings.json", "main.js"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -268,6 +289,19 @@ TEST(VellimorExe, LaunchesTheDemoHeadlessAndRunsAScenario) {
     EXPECT_TRUE(fs::exists(dir.file("shot.png")));
     EXPECT_TRUE(fs::exists(dir.file("home/Documents/project.manifest")));
     EXPECT_GT(fs::file_size(dir.file("home/Documents/project.manifest")), 0u);
+}
+
+TEST(VellimorExe, ARunEndingRightAfterLaunchLeavesTheWholeCrashReportState) {
+    testsupport::TempDir dir;
+    ProgramRun run = runVellimor("--bundle " + demoBundle() + " --home " + dir.file("home") +
+                                 " --exit-after-launch");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(dir.file("home/Library/CrashReport/state.json"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // What the start, the breadcrumb and the demo's user id each put there.
+    for (const char* value : {"\"started\": true", "\"channel\": \"razaz_ediz\"",
+                              "\"this is crumb log\"", "\"userIdentifier\": \"10001\""})
+        EXPECT_NE(text.find(value), std::string::npos) << value << " in " << text;
 }
 
 TEST(VellimorExe, TheDemoOfMakeRunEndsWithTheEngineRunning) {

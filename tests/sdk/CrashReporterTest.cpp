@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -123,4 +124,35 @@ TEST_F(CrashReportTest, UnwritableSandboxIsLoggedAndStateKept) {
     EXPECT_EQ(CrashReporter::userIdentifier(), "u");
     EXPECT_TRUE(foundation::Log::contains("CrashReporter: cannot create the folder of"));
     foundation::Sandbox::current().setHome(home.path());
+}
+
+TEST_F(CrashReportTest, ABatchWritesOnceWhenItClosesAndACrashInsideItWritesAtOnce) {
+    {
+        CrashReporter::Batch outer;
+        CrashReporter::startWithAppId("key", "c", nullptr);
+        {
+            CrashReporter::Batch inner;
+            CrashReporter::leaveBreadcrumb("first");
+        }
+        EXPECT_FALSE(std::filesystem::exists(CrashReporter::statePath()))
+            << "an inner batch does not write";
+
+        // A crash early in the launch finds everything gathered so far.
+        EXPECT_TRUE(CrashReporter::reportCrash("early"));
+        foundation::Value state = stored();
+        EXPECT_EQ(state["appKey"].stringValue(), "key");
+        ASSERT_EQ(state["breadcrumbs"].list().size(), 1u);
+        EXPECT_EQ(state["breadcrumbs"].list()[0].stringValue(), "first");
+        ASSERT_EQ(state["crashes"].list().size(), 1u);
+
+        CrashReporter::setUserIdentifier("u");
+        EXPECT_EQ(stored()["userIdentifier"].stringValue(), "") << "gathered until the batch ends";
+    }
+    foundation::Value state = stored();
+    EXPECT_EQ(state["userIdentifier"].stringValue(), "u");
+    EXPECT_EQ(state["crashes"].list().size(), 1u);
+
+    // Outside a batch every change is written at once again.
+    CrashReporter::leaveBreadcrumb("second");
+    EXPECT_EQ(stored()["breadcrumbs"].list().size(), 2u);
 }

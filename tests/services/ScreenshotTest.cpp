@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -153,6 +154,25 @@ TEST_F(Screenshot, UnwritableDocumentsStillAnswerThePath) {
     std::string path = shangCheng::screenShot("shot.png", "5");
     EXPECT_EQ(path, documents() + "/shot.png");
     EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(Screenshot, WhatIsNotARegularFileIsNotReplacedAndSaysSo) {
+    const std::string fifo = documents() + "/fifo.png";
+    const std::string folder = documents() + "/folder.png";
+    const std::string link = documents() + "/device.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(folder);
+    fs::create_symlink("/dev/null", link);
+    glView->clear(0xff20c040);
+    for (const auto& path : {fifo, folder, link}) {
+        foundation::Log::clearCapture();
+        EXPECT_EQ(shangCheng::screenShot(fs::path(path).filename().string(), "3"), path);
+        EXPECT_TRUE(foundation::Log::contains("cannot write " + path + ": not a regular file"))
+            << path;
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
 }
 
 TEST_F(Screenshot, ViewsOverTheEngineViewAreInThePicture) {

@@ -300,14 +300,24 @@ TEST_F(SimTest, EvalGoesToTheHookAndScreenshotWritesAPng) {
     EXPECT_EQ(run.message, "scripted:2: eval: the script failed");
     EXPECT_EQ(taps, 0) << "nothing runs after the failure";
 
+    // A relative path goes under the output folder, an absolute one where it points.
     testsupport::TempDir dir;
+    testsupport::TempDir elsewhere;
     simulator.setOutputDirectory(dir.path());
-    result = simulator.execute("screenshot shot.png");
-    ASSERT_TRUE(result) << result.message;
-    std::ifstream png(dir.file("shot.png"), std::ios::binary);
-    char magic[8] = {};
-    png.read(magic, 8);
-    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    const struct {
+        std::string argument;
+        std::string written;
+    } shots[] = {{"shot.png", dir.file("shot.png")},
+                 {elsewhere.file("absolute.png"), elsewhere.file("absolute.png")}};
+    for (const auto& shot : shots) {
+        result = simulator.execute("screenshot " + shot.argument);
+        ASSERT_TRUE(result) << result.message;
+        EXPECT_EQ(result.message, "wrote " + shot.written);
+        std::ifstream png(shot.written, std::ios::binary);
+        char magic[8] = {};
+        png.read(magic, 8);
+        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << shot.written;
+    }
     EXPECT_FALSE(simulator.execute("screenshot " + dir.path() + "/no/such/dir/x.png"));
 }
 

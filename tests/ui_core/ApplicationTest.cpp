@@ -32,7 +32,10 @@ TEST_F(ApplicationTest, LifeCycleCallbacksComeInThePlatformOrder) {
     EXPECT_TRUE(app.finishLaunching());
     app.enterBackground();
     app.enterBackground();  // already there: nothing again
-    app.becomeActive();     // coming back passes through the foreground
+    app.resignActive();     // focus in the background changes nothing
+    app.becomeActive();
+    app.enterForeground();  // coming back passes through the foreground
+    app.becomeActive();
     app.resignActive();
     app.becomeActive();
     app.receiveMemoryWarning();

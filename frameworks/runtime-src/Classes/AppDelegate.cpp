@@ -14,6 +14,7 @@
 #include "frameworks/runtime-src/Classes/LaunchConfig.h"
 #include "frameworks/runtime-src/Classes/jsb_qd_auto.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Settings.h"
 #include "sdk/umeng/MobClickCpp.h"
 
@@ -25,8 +26,14 @@ namespace {
 // manifest cut short by a crash can never stand as the seeded copy. Answers success silently.
 bool writeWholeFile(const std::string& path, const std::string& bytes) {
     std::string temp = path + ".seed-" + std::to_string(::getpid());
-    FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) return false;
+    const int fd =
+        foundation::Sandbox::openForWriting(temp, foundation::Sandbox::WriteMode::Truncate, 0644);
+    if (fd < 0) return false;
+    FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        return false;
+    }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = (std::fclose(file) == 0) && ok;
     if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;

@@ -1,0 +1,30 @@
+#pragma once
+// The last URLs an object handled, kept to look back at: URLs come from other applications and
+// web pages, so what is kept is bounded in count and in bytes, never by what arrives.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace foundation {
+
+class RecentUrls {
+public:
+    static constexpr size_t kMaxCount = 8;
+    // Return URLs of the payment and share peers are a few hundred bytes; larger ones are
+    // handled all the same, only not kept.
+    static constexpr size_t kMaxBytes = 16 * 1024;
+
+    // Keeps the URL, dropping the oldest ones to stay within both bounds; a URL over kMaxBytes
+    // on its own is not kept and leaves the list as it was.
+    void add(const std::string& url);
+    const std::vector<std::string>& list() const { return urls_; }
+    size_t bytes() const { return bytes_; }
+    void clear();
+
+private:
+    std::vector<std::string> urls_;
+    size_t bytes_ = 0;
+};
+
+}  // namespace foundation
