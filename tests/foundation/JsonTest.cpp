@@ -55,6 +55,23 @@ TEST(JsonTest, ObjectsKeepTypesAndUtf8) {
     EXPECT_TRUE(v["list"].list()[2].isAbsent());
 }
 
+TEST(JsonTest, RepeatedKeyKeepsItsLastValue) {
+    struct Case {
+        const char* json;
+        Value expected;
+    } cases[] = {
+        {R"({"k": 1, "k": 2})", Value(2)},
+        {R"({"k": [1], "other": 0, "k": "last"})", Value("last")},
+        {R"({"k": {"a": 1}, "k": null})", Value()},
+    };
+    for (const auto& c : cases) {
+        auto r = Json::parse(c.json);
+        ASSERT_TRUE(r) << c.json << ": " << r.error;
+        ASSERT_TRUE(r.value->contains("k")) << c.json;
+        EXPECT_EQ((*r.value)["k"], c.expected) << c.json;
+    }
+}
+
 TEST(JsonTest, MalformedTextGivesAnErrorDescription) {
     const char* bad[] = {
         "",
@@ -63,7 +80,14 @@ TEST(JsonTest, MalformedTextGivesAnErrorDescription) {
         "{\"a\":1,}",
         "{\"a\":1} trailing",
         "'single'",
-        "{\"a\":\"\xFF\"}",  // not UTF-8
+        "{\"a\":\"\xFF\"}",  // not UTF-8: a stray byte,
+        "{\"a\":\"\xED\xA0\xBD\xED\xB8\x80\"}",  // an encoded surrogate pair,
+        "[\"\xC0\xAF\"]",                        // an overlong form,
+        "[\"\xE4\xB8\"]",                        // a cut sequence,
+        "[\"\xF4\x90\x80\x80\"]",                // past U+10FFFF,
+        "{\"\xFF\":1}",                          // in a key,
+        "[\"\\ud800\", \"\xFF\"]",                // after a repaired escape,
+        "[1e400, \"\xFF\"]",                      // after a refused number
         "NaN",
     };
     for (const char* text : bad) {
@@ -122,6 +146,11 @@ TEST(JsonTest, NumbersAreExactIntegersOrTheNearestDouble) {
     texts.push_back(manyDigits + "e-300");
     texts.push_back(manyDigits + ".5E-390");
     texts.push_back("17" + std::string(307, '0'));  // 309 digits, still below the largest double
+    // Integer parts of 301 to 310 digits, around where the parser gives up on its own.
+    for (size_t digits = 301; digits <= 310; ++digits) {
+        texts.push_back("1" + std::string(digits - 1, '0') + "e-20");
+        if (digits < 309) texts.push_back("9" + std::string(digits - 1, '7'));
+    }
     for (const auto& text : texts) {
         const double expected = std::strtod(text.c_str(), nullptr);
         // The same number alone, in a list and as a member.
@@ -184,6 +213,9 @@ TEST(JsonTest, SurrogateEscapesNeverGiveInvalidUtf8) {
         {R"("\udc00\ud800")", replacement + replacement},
         {R"("\ud800\u0041")", replacement + "A"},
         {R"("\ud800\ud800\udc00")", replacement + "\xF0\x90\x80\x80"},
+        {R"("\ud800\ue000")", replacement + "\xEE\x80\x80"},  // high, then not a low escape
+        {R"("\udfff")", replacement},
+        {R"("\udbff\udfff")", "\xF4\x8F\xBF\xBF"},        // the last pair
         {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},        // a proper pair stays
         {R"("\\udead")", "\\udead"},                     // an escaped backslash, not an escape
         {R"("\"\udead")", "\"" + replacement},

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -25,6 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::writeFile(defaults.filePath(), text);
 
     defaults.reload();
+    // A file whose only damage lies inside strings keeps every value, repaired, and stays put.
+    auto parsed = foundation::Json::parse(text);
+    if (!parsed) {
+        if (auto repaired = foundation::Json::withStringsRepaired(text)) parsed = foundation::Json::parse(*repaired);
+    }
+    if (parsed && parsed.value->isDict()) {
+        for (const auto& [key, value] : parsed.value->dict())
+            fuzzsupport::check(defaults.objectForKey(key) == value, "a readable value is kept");
+        fuzzsupport::check(!std::filesystem::exists(defaults.filePath() + ".damaged"),
+                           "a readable file is not set aside");
+    }
     (void)defaults.objectForKey("kORDERURL_PREFIX").description();
     (void)defaults.stringForKey("kORDERURL_PREFIX");
     (void)defaults.stringForKey("");
