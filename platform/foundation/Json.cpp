@@ -1,14 +1,14 @@
 #include "platform/foundation/Json.h"
 
-#include "platform/foundation/RapidJson.h"
-#include "platform/foundation/Strings.h"
-
 #include <locale.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/foundation/RapidJson.h"
+#include "platform/foundation/Strings.h"
 
 namespace foundation {
 
@@ -17,8 +17,8 @@ namespace foundation {
 struct RepairingUtf8 : rapidjson::UTF8<char> {
     template <typename OutputStream>
     static void Encode(OutputStream& os, unsigned codepoint) {
-        rapidjson::UTF8<char>::Encode(os,
-                                      codepoint >= 0xD800 && codepoint <= 0xDFFF ? 0xFFFD : codepoint);
+        rapidjson::UTF8<char>::Encode(
+            os, codepoint >= 0xD800 && codepoint <= 0xDFFF ? 0xFFFD : codepoint);
     }
 };
 
@@ -373,7 +373,8 @@ std::optional<std::string> Json::withStringsRepaired(std::string_view text) {
             ++pos;
         } else if (c == '\\') {
             // The escaped byte is taken with it, unless it is itself not ASCII.
-            pos += pos + 1 < text.size() && static_cast<unsigned char>(text[pos + 1]) < 0x80 ? 2 : 1;
+            pos +=
+                pos + 1 < text.size() && static_cast<unsigned char>(text[pos + 1]) < 0x80 ? 2 : 1;
         } else if (c < 0x20) {
             replace(1);
         } else if (c < 0x80) {

@@ -1,13 +1,13 @@
 #include "platform/foundation/Value.h"
 
-#include "platform/foundation/BoundedText.h"
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "platform/foundation/BoundedText.h"
 
 namespace foundation {
 
@@ -37,9 +37,7 @@ const Value& Value::operator[](const std::string& key) const {
     return it == dict().end() ? absent : it->second;
 }
 
-bool Value::contains(const std::string& key) const {
-    return isDict() && dict().count(key) != 0;
-}
+bool Value::contains(const std::string& key) const { return isDict() && dict().count(key) != 0; }
 
 std::string Value::numberText(double v) {
     if (std::isnan(v)) return "nan";
@@ -97,8 +95,8 @@ int64_t Value::integerValueOf(std::string_view text) {
 
 namespace {
 int toIntRange(int64_t v) {
-    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 }  // namespace
 

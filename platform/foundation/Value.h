@@ -60,7 +60,9 @@ public:
     ValueList& list() { return std::get<ValueList>(data_); }
     const ValueDict& dict() const { return std::get<ValueDict>(data_); }
     ValueDict& dict() { return std::get<ValueDict>(data_); }
-    const std::shared_ptr<Object>& object() const { return std::get<std::shared_ptr<Object>>(data_); }
+    const std::shared_ptr<Object>& object() const {
+        return std::get<std::shared_ptr<Object>>(data_);
+    }
 
     // Dictionary lookup; absent when this is not a dictionary or the key is missing.
     const Value& operator[](const std::string& key) const;

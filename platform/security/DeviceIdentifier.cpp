@@ -85,8 +85,7 @@ std::string DeviceIdentifier::value() const {
     if (fresh) made->second = makeIdentifier();
     std::string identifier = made->second;
     foundation::Sandbox::makeParentDirectories(path_);
-    if (replaceable &&
-        foundation::Sandbox::writeFileAtomically(path_, identifier + "\n", 0600)) {
+    if (replaceable && foundation::Sandbox::writeFileAtomically(path_, identifier + "\n", 0600)) {
         gMadeThisRun.erase(made);
     } else {
         foundation::Log::format(

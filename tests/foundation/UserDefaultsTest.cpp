@@ -177,18 +177,30 @@ TEST_F(UserDefaultsTest, DamagedBytesInAStringAreRepairedInPlaceAndEveryOtherVal
     } cases[] = {
         {"empty file", "", {}, false},
         {"0xFF", keep + "\"name\": \"a\xFF\"}", {{"name", Value("a" + fffd)}}, true},
-        {"CESU-8 pair", keep + "\"name\": \"\xED\xA0\xBD\xED\xB8\x80!\"}",
-         {{"name", Value(fffd + fffd + "!")}}, true},
-        {"overlong", keep + "\"name\": \"\xC0\xAF\xE0\x80\xAF\"}", {{"name", Value(fffd + fffd)}}, true},
+        {"CESU-8 pair",
+         keep + "\"name\": \"\xED\xA0\xBD\xED\xB8\x80!\"}",
+         {{"name", Value(fffd + fffd + "!")}},
+         true},
+        {"overlong",
+         keep + "\"name\": \"\xC0\xAF\xE0\x80\xAF\"}",
+         {{"name", Value(fffd + fffd)}},
+         true},
         {"truncated", keep + "\"name\": \"\xE4\xB8\"}", {{"name", Value(fffd)}}, true},
         {"past U+10FFFF", keep + "\"name\": \"\xF4\x90\x80\x80\"}", {{"name", Value(fffd)}}, true},
-        {"raw NUL", keep + "\"name\": \"a" + std::string(1, '\0') + "b\"}",
-         {{"name", Value("a" + fffd + "b")}}, true},
+        {"raw NUL",
+         keep + "\"name\": \"a" + std::string(1, '\0') + "b\"}",
+         {{"name", Value("a" + fffd + "b")}},
+         true},
         {"raw control byte", keep + "\"name\": \"a\x01\"}", {{"name", Value("a" + fffd)}}, true},
         {"in a key", keep + "\"k\xFF\": \"\\\"v\"}", {{"k" + fffd, Value("\"v")}}, true},
-        {"after an escaped quote", keep + "\"name\": \"\\\"\xFF\"}", {{"name", Value("\"" + fffd)}}, true},
-        {"in a nested string", keep + "\"deep\": {\"x\": [\"\xC3\"]}}",
-         {{"deep", Value(ValueDict{{"x", Value(ValueList{Value(fffd)})}})}}, true},
+        {"after an escaped quote",
+         keep + "\"name\": \"\\\"\xFF\"}",
+         {{"name", Value("\"" + fffd)}},
+         true},
+        {"in a nested string",
+         keep + "\"deep\": {\"x\": [\"\xC3\"]}}",
+         {{"deep", Value(ValueDict{{"x", Value(ValueList{Value(fffd)})}})}},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,14 +212,16 @@ TEST_F(UserDefaultsTest, DamagedBytesInAStringAreRepairedInPlaceAndEveryOtherVal
             SCOPED_TRACE(run);
             Log::clearCapture();
             d.reload();
-            for (const auto& [key, value] : c.expected) EXPECT_EQ(d.objectForKey(key), value) << key;
+            for (const auto& [key, value] : c.expected)
+                EXPECT_EQ(d.objectForKey(key), value) << key;
             if (!c.text.empty()) {
                 EXPECT_EQ(d.stringForKey("kORDERURL_PREFIX"), "http://pay.example.com");
                 EXPECT_EQ(d.objectForKey("n"), Value(ValueList{Value(1), Value("b")}));
             }
-            EXPECT_EQ(Log::contains("user defaults: " + d.filePath() +
-                                    " holds strings that are not UTF-8; read with U+FFFD in their place"),
-                      c.repaired && run == 0);
+            EXPECT_EQ(
+                Log::contains("user defaults: " + d.filePath() +
+                              " holds strings that are not UTF-8; read with U+FFFD in their place"),
+                c.repaired && run == 0);
             ASSERT_TRUE(d.setObject("run", Value(run)));
             EXPECT_TRUE(Strings::isValidUtf8(readFile()));
         }

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "platform/foundation/Value.h"
-
 #include <climits>
 #include <functional>
 
 #include "AllocationMeter.h"
 #include "platform/foundation/BoundedText.h"
 #include "platform/foundation/Strings.h"
+#include "platform/foundation/Value.h"
 
 using foundation::BoundedText;
 using foundation::Value;
@@ -19,11 +18,22 @@ TEST(ValueTest, IntegerValueFollowsThePlatformRule) {
         const char* text;
         int64_t expected;
     } cases[] = {
-        {"6", 6},           {"  42abc", 42},     {"\t\n-17", -17},     {"+8", 8},
-        {"", 0},            {"abc", 0},          {"- 5", 0},           {"3.99", 3},
-        {"0x10", 0},        {"007", 7},          {"--1", 0},           {" +", 0},
-        {"9223372036854775807", INT64_MAX},      {"99999999999999999999", INT64_MAX},
-        {"-9223372036854775808", INT64_MIN},     {"-99999999999999999999", INT64_MIN},
+        {"6", 6},
+        {"  42abc", 42},
+        {"\t\n-17", -17},
+        {"+8", 8},
+        {"", 0},
+        {"abc", 0},
+        {"- 5", 0},
+        {"3.99", 3},
+        {"0x10", 0},
+        {"007", 7},
+        {"--1", 0},
+        {" +", 0},
+        {"9223372036854775807", INT64_MAX},
+        {"99999999999999999999", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"-99999999999999999999", INT64_MIN},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Value(c.text).integerValue(), c.expected) << "text: '" << c.text << "'";
@@ -35,10 +45,12 @@ TEST(ValueTest, IntValueHoldsToTheIntRange) {
         const char* text;
         int expected;
     } cases[] = {
-        {"4294967297", INT_MAX},   {"4294967302", INT_MAX},   {"-4294967297", INT_MIN},
-        {"2147483647", INT_MAX},   {"2147483648", INT_MAX},   {"-2147483648", INT_MIN},
-        {"-2147483649", INT_MIN},  {"2147483646", 2147483646}, {"-2147483647", -2147483647},
-        {" 7,2", 7},               {"99999999999999999999", INT_MAX}, {"x", 0},
+        {"4294967297", INT_MAX},           {"4294967302", INT_MAX},
+        {"-4294967297", INT_MIN},          {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},           {"-2147483648", INT_MIN},
+        {"-2147483649", INT_MIN},          {"2147483646", 2147483646},
+        {"-2147483647", -2147483647},      {" 7,2", 7},
+        {"99999999999999999999", INT_MAX}, {"x", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Value::intValueOf(c.text), c.expected) << "text: '" << c.text << "'";
@@ -63,9 +75,10 @@ TEST(ValueTest, DescriptionAndStringValueOfNumbers) {
         Value value;
         const char* text;
     } cases[] = {
-        {Value(6), "6"},          {Value(6.5), "6.5"},   {Value(6.0), "6"},
-        {Value(0.1f), "0.1"},     {Value(-3), "-3"},     {Value(1e20), "1e+20"},
-        {Value(true), "1"},       {Value(18446744073709551615ull), "18446744073709551615"},
+        {Value(6), "6"},    {Value(6.5), "6.5"},
+        {Value(6.0), "6"},  {Value(0.1f), "0.1"},
+        {Value(-3), "-3"},  {Value(1e20), "1e+20"},
+        {Value(true), "1"}, {Value(18446744073709551615ull), "18446744073709551615"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.value.description(), c.text);
@@ -144,8 +157,10 @@ TEST(ValueTest, DescriptionOfAnyValueIsBuiltOnlyUpToItsBudget) {
         const char* start;
     } cases[] = {
         {"lists 500 deep", nested(false, 500, 40, Value("item")), "(\n    item,\n"},
-        {"dictionaries 500 deep", nested(true, 500, 40, Value("a b")), "{\n    \"key 0\" = \"a b\";\n"},
-        {"a long quoted string", Value(ValueList{Value(std::string(4 << 20, '"'))}), "(\n    \"\\\"\\\""},
+        {"dictionaries 500 deep", nested(true, 500, 40, Value("a b")),
+         "{\n    \"key 0\" = \"a b\";\n"},
+        {"a long quoted string", Value(ValueList{Value(std::string(4 << 20, '"'))}),
+         "(\n    \"\\\"\\\""},
         {"a long plain string", Value(ValueList{Value(cjk)}), "(\n    \xE4\xB8\xAD"},
         {"a wide dictionary", Value(wide), "{\n    k0 = \"a \\\"b\\\"\";\n"},
     };

@@ -1,4 +1,6 @@
 // The platform's JSON reader on any text, then every value read the ways callers read them.
+#include "platform/foundation/Json.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <regex>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "platform/foundation/BoundedText.h"
-#include "platform/foundation/Json.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using foundation::Json;

@@ -14,7 +14,8 @@ using foundation::UserDefaults;
 using foundation::Value;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool home = foundation::Sandbox::current().setHome(fuzzsupport::scratchDir() + "/home");
+    static const bool home =
+        foundation::Sandbox::current().setHome(fuzzsupport::scratchDir() + "/home");
     fuzzsupport::check(home, "the sandbox home can be made");
     fuzzsupport::quietLog();
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A file whose only damage lies inside strings keeps every value, repaired, and stays put.
     auto parsed = foundation::Json::parse(text);
     if (!parsed) {
-        if (auto repaired = foundation::Json::withStringsRepaired(text)) parsed = foundation::Json::parse(*repaired);
+        if (auto repaired = foundation::Json::withStringsRepaired(text))
+            parsed = foundation::Json::parse(*repaired);
     }
     if (parsed && parsed.value->isDict()) {
         for (const auto& [key, value] : parsed.value->dict())
@@ -44,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Value stored("http://pay.example");
     defaults.setObject("fuzz.stored", stored);
     defaults.reload();
-    fuzzsupport::check(defaults.objectForKey("fuzz.stored") == stored, "a stored value survives a reload");
+    fuzzsupport::check(defaults.objectForKey("fuzz.stored") == stored,
+                       "a stored value survives a reload");
     return 0;
 }

@@ -44,14 +44,10 @@ TEST_F(DeviceIdentifierTest, ReplacedFileIsKeptBesideItAndANewIdentifierStored) 
     const std::string id = "0123456789abcdef0123456789abcdef01234567";
     const std::string upper = "0123456789ABCDEF0123456789ABCDEF01234567";
     const std::string cases[] = {
-        "not-an-identifier",
-        upper,
-        upper + "\n",
-        id + " ",
-        "\xEF\xBB\xBF" + id,
-        id + std::string(1, '\0'),
-        id.substr(1),
-        id + "0",
+        "not-an-identifier",  upper,
+        upper + "\n",         id + " ",
+        "\xEF\xBB\xBF" + id,  id + std::string(1, '\0'),
+        id.substr(1),         id + "0",
         std::string(1, '\0'),
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
