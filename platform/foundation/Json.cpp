@@ -1,14 +1,33 @@
 #include "platform/foundation/Json.h"
 
-#include "platform/foundation/RapidJson.h"
-#include "platform/foundation/Strings.h"
-
 #include <locale.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/foundation/RapidJson.h"
+#include "platform/foundation/Strings.h"
+
+namespace foundation {
+
+// The strings' encoding: UTF-8, where a surrogate code point, which only a lone escape can give,
+// is written as U+FFFD instead of bytes that are not UTF-8.
+struct RepairingUtf8 : rapidjson::UTF8<char> {
+    template <typename OutputStream>
+    static void Encode(OutputStream& os, unsigned codepoint) {
+        rapidjson::UTF8<char>::Encode(
+            os, codepoint >= 0xD800 && codepoint <= 0xDFFF ? 0xFFFD : codepoint);
+    }
+};
+
+}  // namespace foundation
+
+// Raw text is checked and copied as it is: both sides are UTF-8.
+template <>
+struct rapidjson::Transcoder<rapidjson::UTF8<char>, foundation::RepairingUtf8>
+    : rapidjson::Transcoder<rapidjson::UTF8<char>, rapidjson::UTF8<char>> {};
 
 namespace foundation {
 
@@ -178,7 +197,7 @@ public:
         return add(Value(d));
     }
     bool String(const char* s, rapidjson::SizeType length, bool) {
-        return add(Value(std::string(s, length)));
+        return add(Value(std::string(s, length)));  // the one copy out of the parser's buffer
     }
     bool StartObject() { return open(Value(ValueDict{})); }
     bool Key(const char* s, rapidjson::SizeType length, bool) {
@@ -197,7 +216,7 @@ private:
             open_.back().list().push_back(std::move(v));
         } else {
             // A repeated key keeps its last value.
-            open_.back().dict()[keys_.back()] = std::move(v);
+            open_.back().dict().insert_or_assign(std::move(keys_.back()), std::move(v));
         }
         return true;
     }
@@ -281,35 +300,98 @@ void emit(Writer& w, const Value& v) {
 
 }  // namespace
 
-JsonResult Json::parse(std::string_view text) {
-    std::optional<std::string> rewritten = normalised(text);
-    std::string_view input = rewritten ? std::string_view(*rewritten) : text;
+namespace {
 
+struct Attempt {
+    JsonResult result;
+    rapidjson::ParseErrorCode code = rapidjson::kParseErrorNone;
+};
+
+// One pass over the text: the parser checks the UTF-8 as it decodes the strings.
+Attempt parseOnce(std::string_view input) {
     // Iterative parsing keeps deep nesting off the stack; text that is not UTF-8 is refused.
     // A leading byte-order mark is skipped, as the encoded stream does.
     rapidjson::MemoryStream memory(input.data(), input.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
-    rapidjson::Reader reader;
+    rapidjson::GenericReader<rapidjson::UTF8<>, RepairingUtf8> reader;
     ValueBuilder builder;
-    JsonResult result;
+    Attempt attempt;
     std::string why;
     try {
         reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
                      rapidjson::kParseNumbersAsStringsFlag>(stream, builder);
         if (reader.HasParseError()) {
-            why = builder.error.empty() ? rapidjson::GetParseError_En(reader.GetParseErrorCode())
-                                        : builder.error;
+            attempt.code = reader.GetParseErrorCode();
+            why = builder.error.empty() ? rapidjson::GetParseError_En(attempt.code) : builder.error;
             why += " at offset " + std::to_string(reader.GetErrorOffset());
         }
     } catch (const JsonInternalError& e) {
         why = e.what();
     }
     if (!why.empty() || !builder.root) {
-        result.error = "JSON text is not valid (" + (why.empty() ? "no value" : why) + ")";
-        return result;
+        attempt.result.error = "JSON text is not valid (" + (why.empty() ? "no value" : why) + ")";
+        return attempt;
     }
-    result.value = std::move(builder.root);
-    return result;
+    attempt.result.value = std::move(builder.root);
+    return attempt;
+}
+
+}  // namespace
+
+JsonResult Json::parse(std::string_view text) {
+    Attempt first = parseOnce(text);
+    // Only text the parser refused for a token it cannot take is rewritten and read again.
+    if (first.code != rapidjson::kParseErrorNumberTooBig &&
+        first.code != rapidjson::kParseErrorStringUnicodeSurrogateInvalid)
+        return std::move(first.result);
+    std::optional<std::string> rewritten = normalised(text);
+    if (!rewritten) return std::move(first.result);
+    return std::move(parseOnce(*rewritten).result);
+}
+
+std::optional<std::string> Json::withStringsRepaired(std::string_view text) {
+    std::string out;
+    bool changed = false;
+    bool inString = false;
+    size_t pos = 0;
+    size_t copied = 0;  // text before this is in out already
+    auto replace = [&](size_t length) {
+        if (!changed) out.reserve(text.size() + 16);
+        changed = true;
+        out.append(text.substr(copied, pos - copied));
+        out.append(Strings::kReplacement);
+        pos += length;
+        copied = pos;
+    };
+    while (pos < text.size()) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        if (!inString) {
+            inString = c == '"';
+            ++pos;
+        } else if (c == '"') {
+            inString = false;
+            ++pos;
+        } else if (c == '\\') {
+            // The escaped byte is taken with it, unless it is itself not ASCII.
+            pos +=
+                pos + 1 < text.size() && static_cast<unsigned char>(text[pos + 1]) < 0x80 ? 2 : 1;
+        } else if (c < 0x20) {
+            replace(1);
+        } else if (c < 0x80) {
+            ++pos;
+        } else {
+            char32_t decoded;
+            size_t n = Strings::decodeUtf8(text, pos, decoded);
+            if (n > 0) {
+                pos += n;
+            } else {
+                replace(Strings::undecodableLength(text, pos));
+            }
+        }
+    }
+    if (!changed) return std::nullopt;
+    out.append(text.substr(copied));
+    return out;
 }
 
 std::string Json::write(const Value& value, bool pretty) {

@@ -17,7 +17,13 @@ struct JsonResult {
 
 class Json {
 public:
+    // Strings are decoded and their UTF-8 checked in the one pass over the text; text that is not
+    // UTF-8 is refused.
     static JsonResult parse(std::string_view text);
+    // For reading a damaged file: the text with each piece of a string that is not UTF-8, and each
+    // raw control byte in a string, replaced by U+FFFD, so one bad string does not cost the file.
+    // Text outside strings is left as it is. Nothing when no string needed it.
+    static std::optional<std::string> withStringsRepaired(std::string_view text);
     // Serialises a Value; objects become their description text, absent becomes null.
     static std::string write(const Value& value, bool pretty = false);
 };

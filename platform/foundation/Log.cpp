@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -9,7 +10,8 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/foundation/Strings.h"
+#include "platform/foundation/BoundedText.h"
+#include "platform/foundation/Value.h"
 
 namespace foundation {
 
@@ -27,34 +29,40 @@ State& state() {
     return s;
 }
 
+static_assert(Log::kMaxLineBytes >= Value::kDescriptionBudget,
+              "a value's description fits one line");
+
+std::string leftOutNote(size_t bytes) {
+    return "... (" + std::to_string(bytes) + " more bytes not logged)";
+}
+
 // A whole server reply or script value would otherwise go to stderr and the capture as it is.
 std::string capped(const std::string& text) {
     if (text.size() <= Log::kMaxLineBytes) return text;
-    size_t cut = Log::kMaxLineBytes;
-    // Back to the lead byte of a sequence the cut would split (at most three steps).
-    for (int i = 0; i < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++i)
-        --cut;
-    return text.substr(0, cut) + "... (" + std::to_string(text.size() - cut) +
-           " more bytes not logged)";
+    size_t cut = BoundedText::cutPoint(text, Log::kMaxLineBytes);
+    return text.substr(0, cut) + leftOutNote(text.size() - cut);
 }
 
-void store(const std::string& full, bool prefixed) {
-    std::string text = capped(full);
+// text is already within the cap.
+void store(std::string line, bool prefixed) {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    s.bytes += text.size();
-    s.lines.push_back(text);
-    // The oldest lines go first, so a long run's memory stays bounded.
+    s.bytes += line.size();
+    s.lines.push_back(std::move(line));
+    // The oldest lines go first, so a long run's memory stays bounded; a line is far smaller
+    // than the capture, so the newest stays.
     while (s.lines.size() > Log::kMaxCaptureLines || s.bytes > Log::kMaxCaptureBytes) {
         s.bytes -= s.lines.front().size();
         s.lines.pop_front();
     }
     if (!s.echo) return;
+    const std::string& text = s.lines.back();
     if (prefixed) {
         auto now = std::chrono::system_clock::now();
         std::time_t t = std::chrono::system_clock::to_time_t(now);
         int ms = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+            1000);
         std::tm tm{};
         localtime_r(&t, &tm);
         char stamp[64];
@@ -67,16 +75,39 @@ void store(const std::string& full, bool prefixed) {
 }
 }  // namespace
 
-void Log::line(const std::string& text) { store(text, true); }
+void Log::line(const std::string& text) { store(capped(text), true); }
 
-void Log::raw(const std::string& text) { store(text, false); }
+void Log::raw(const std::string& text) { store(capped(text), false); }
 
 void Log::format(const char* fmt, ...) {
+    // Only what the line can carry is formatted; the rest is measured, never built.
     va_list ap;
     va_start(ap, fmt);
-    std::string out = Strings::formatV(fmt, ap);
+    va_list again;
+    va_copy(again, ap);
+    char small[512];
+    int n = std::vsnprintf(small, sizeof small, fmt, ap);
     va_end(ap);
-    line(out);
+    std::string text;
+    if (n < 0) {
+        n = 0;
+    } else if (static_cast<size_t>(n) < sizeof small) {
+        text.assign(small, static_cast<size_t>(n));
+    } else {
+        // One byte past the cap shows whether the cut would split a character; room for the
+        // note is kept from the start.
+        text.reserve(kMaxLineBytes + 64);
+        text.resize(std::min(static_cast<size_t>(n), kMaxLineBytes + 1) + 1);
+        std::vsnprintf(text.data(), text.size(), fmt, again);
+        text.pop_back();
+    }
+    va_end(again);
+    const auto total = static_cast<size_t>(n);
+    if (total > kMaxLineBytes) {
+        text.resize(BoundedText::cutPoint(text, kMaxLineBytes));
+        text += leftOutNote(total - text.size());
+    }
+    store(std::move(text), true);
 }
 
 std::vector<std::string> Log::captured() {

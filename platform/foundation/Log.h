@@ -13,7 +13,7 @@ class Log {
 public:
     // Writes one entry in the platform form: "<date time> <process>[<pid>] <text>".
     static void line(const std::string& text);
-    // printf-style convenience.
+    // printf-style convenience; only what one line carries is formatted, the rest only counted.
     static void format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
     // Writes text as it is, one entry, no prefix (the engine's own log uses this).
     static void raw(const std::string& text);

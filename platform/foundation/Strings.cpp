@@ -68,18 +68,22 @@ std::string Strings::toValidUtf8(std::string_view text) {
             pos += n;
             continue;
         }
-        // One replacement for the lead byte and the continuation bytes it claims.
-        auto lead = static_cast<unsigned char>(text[pos]);
-        size_t claimed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        size_t end = pos + 1;
-        while (end < text.size() && end - pos < claimed &&
-               (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-            ++end;
-        }
-        out.append("\xEF\xBF\xBD");
-        pos = end;
+        out.append(kReplacement);
+        pos += undecodableLength(text, pos);
     }
     return out;
+}
+
+size_t Strings::undecodableLength(std::string_view text, size_t pos) {
+    // One replacement for the lead byte and the continuation bytes it claims.
+    auto lead = static_cast<unsigned char>(text[pos]);
+    size_t claimed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    size_t end = pos + 1;
+    while (end < text.size() && end - pos < claimed &&
+           (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        ++end;
+    }
+    return end - pos;
 }
 
 std::string Strings::trim(std::string_view text) {

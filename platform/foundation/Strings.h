@@ -41,6 +41,10 @@ public:
     static std::string toValidUtf8(std::string_view text);
     // Decodes one UTF-8 sequence at `pos`; answers its length, or 0 when it is not valid.
     static size_t decodeUtf8(std::string_view text, size_t pos, char32_t& out);
+    // Where decodeUtf8 fails at `pos`: how many bytes one U+FFFD stands for there (the lead byte
+    // and the continuation bytes it claims).
+    static size_t undecodableLength(std::string_view text, size_t pos);
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 };
 
 }  // namespace foundation

@@ -1,10 +1,13 @@
 #include "platform/foundation/Value.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "platform/foundation/BoundedText.h"
 
 namespace foundation {
 
@@ -34,9 +37,7 @@ const Value& Value::operator[](const std::string& key) const {
     return it == dict().end() ? absent : it->second;
 }
 
-bool Value::contains(const std::string& key) const {
-    return isDict() && dict().count(key) != 0;
-}
+bool Value::contains(const std::string& key) const { return isDict() && dict().count(key) != 0; }
 
 std::string Value::numberText(double v) {
     if (std::isnan(v)) return "nan";
@@ -91,6 +92,17 @@ int64_t Value::integerValueOf(std::string_view text) {
     if (negative) return acc;
     return acc == std::numeric_limits<int64_t>::min() ? std::numeric_limits<int64_t>::max() : -acc;
 }
+
+namespace {
+int toIntRange(int64_t v) {
+    return static_cast<int>(
+        std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
+int Value::intValueOf(std::string_view text) { return toIntRange(integerValueOf(text)); }
+
+int Value::intValue() const { return toIntRange(integerValue()); }
 
 int64_t Value::integerValue() const {
     switch (kind()) {
@@ -148,53 +160,98 @@ bool Value::boolValue() const {
     return doubleValue() != 0;
 }
 
-static std::string quoteIfNeeded(const std::string& s) {
-    bool plain = !s.empty();
-    for (unsigned char c : s) {
-        if (!(std::isalnum(c) || c == '_' || c == '.' || c >= 0x80)) plain = false;
-    }
-    if (plain) return s;
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 namespace {
 
-// Appends a value's description; a nested list or dictionary goes in unquoted, its lines indented
-// one step further, as the platform prints them. Quoting a nested description instead would escape
-// every level's quotes again, doubling the text with each level.
-void describe(const Value& v, const std::string& pad, std::string& out) {
-    if (v.kind() == Value::Kind::List) {
-        const std::string inner = pad + "    ";
-        out += "(\n";
-        const auto& l = v.list();
-        for (size_t i = 0; i < l.size(); ++i) {
-            out += inner;
-            if (l[i].isList() || l[i].isDict()) describe(l[i], inner, out);
-            else out += quoteIfNeeded(l[i].description());
-            out += i + 1 < l.size() ? ",\n" : "\n";
-        }
-        out += pad + ")";
-    } else if (v.kind() == Value::Kind::Dict) {
-        const std::string inner = pad + "    ";
-        out += "{\n";
-        for (const auto& [k, item] : v.dict()) {
-            out += inner + quoteIfNeeded(k) + " = ";
-            if (item.isList() || item.isDict()) describe(item, inner, out);
-            else out += quoteIfNeeded(item.description());
-            out += ";\n";
-        }
-        out += pad + "}";
-    } else {
-        out += v.description();
+constexpr size_t kIndent = 4;
+
+bool isPlain(char c) {
+    auto b = static_cast<unsigned char>(c);
+    return std::isalnum(b) || c == '_' || c == '.' || b >= 0x80;
+}
+
+// A leaf inside a collection: quoted, with its quotes and backslashes escaped, unless it is a
+// plain word. Only the part that can still fit is looked at.
+void appendQuotedIfNeeded(std::string_view s, BoundedText& out) {
+    const std::string_view seen = s.substr(0, out.remaining());
+    bool plain = !s.empty();
+    for (char c : seen) plain = plain && isPlain(c);
+    if (plain) {
+        out.append(s);
+        return;
     }
+    out.append("\"");
+    size_t pos = 0;
+    while (pos < s.size() && !out.full()) {
+        size_t special = s.find_first_of("\"\\", pos);
+        if (special == std::string_view::npos) special = s.size();
+        out.append(s.substr(pos, special - pos));
+        if (special == s.size()) break;
+        const char escaped[] = {'\\', s[special]};
+        out.append(std::string_view(escaped, 2));
+        pos = special + 1;
+    }
+    out.append("\"");
+}
+
+void appendLeaf(const Value& v, BoundedText& out) {
+    if (v.isString()) {
+        appendQuotedIfNeeded(v.string(), out);
+    } else {
+        appendQuotedIfNeeded(v.description(), out);
+    }
+}
+
+// A nested list or dictionary goes in unquoted, its lines indented one step further, as the
+// platform prints them. Quoting a nested description instead would escape every level's quotes
+// again, doubling the text with each level. Nesting only goes as deep as the budget lets the
+// indentation reach.
+void describeCollection(const Value& v, size_t level, BoundedText& out) {
+    const bool isList = v.isList();
+    out.append(isList ? "(\n" : "{\n");
+    auto item = [&](const Value& value) {
+        if (value.isList() || value.isDict()) {
+            describeCollection(value, level + 1, out);
+        } else {
+            appendLeaf(value, out);
+        }
+    };
+    if (isList) {
+        const auto& l = v.list();
+        for (size_t i = 0; i < l.size() && !out.full(); ++i) {
+            out.append((level + 1) * kIndent, ' ');
+            item(l[i]);
+            out.append(i + 1 < l.size() ? ",\n" : "\n");
+        }
+    } else {
+        for (auto it = v.dict().begin(); it != v.dict().end() && !out.full(); ++it) {
+            out.append((level + 1) * kIndent, ' ');
+            appendQuotedIfNeeded(it->first, out);
+            out.append(" = ");
+            item(it->second);
+            out.append(";\n");
+        }
+    }
+    out.append(level * kIndent, ' ');
+    out.append(isList ? ")" : "}");
 }
 
 }  // namespace
+
+void Value::describe(BoundedText& out) const {
+    if (isList() || isDict()) {
+        describeCollection(*this, 0, out);
+    } else if (isString()) {
+        out.append(string());
+    } else {
+        out.append(description());
+    }
+}
+
+std::string Value::description(size_t budget) const {
+    BoundedText out(budget);
+    describe(out);
+    return out.take();
+}
 
 std::string Value::description() const {
     switch (kind()) {
@@ -219,11 +276,8 @@ std::string Value::description() const {
         case Kind::Bool:
             return std::get<bool>(data_) ? "1" : "0";
         case Kind::List:
-        case Kind::Dict: {
-            std::string out;
-            describe(*this, "", out);
-            return out;
-        }
+        case Kind::Dict:
+            return description(kDescriptionBudget);
         case Kind::Object:
             return object() ? object()->description() : "(null)";
     }

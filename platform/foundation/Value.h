@@ -12,6 +12,7 @@
 namespace foundation {
 
 class Value;
+class BoundedText;
 using ValueList = std::vector<Value>;
 using ValueDict = std::map<std::string, Value>;
 
@@ -59,7 +60,9 @@ public:
     ValueList& list() { return std::get<ValueList>(data_); }
     const ValueDict& dict() const { return std::get<ValueDict>(data_); }
     ValueDict& dict() { return std::get<ValueDict>(data_); }
-    const std::shared_ptr<Object>& object() const { return std::get<std::shared_ptr<Object>>(data_); }
+    const std::shared_ptr<Object>& object() const {
+        return std::get<std::shared_ptr<Object>>(data_);
+    }
 
     // Dictionary lookup; absent when this is not a dictionary or the key is missing.
     const Value& operator[](const std::string& key) const;
@@ -70,14 +73,25 @@ public:
     // The platform's integerValue: for strings leading white space is skipped, an optional sign,
     // then the decimal digits that follow; no digits gives 0. Numbers are truncated.
     int64_t integerValue() const;
+    // The platform's intValue: the integer value held to the int range, so a text beyond it
+    // reads as INT_MAX or INT_MIN and never wraps round to a small number.
+    int intValue() const;
     double doubleValue() const;
     bool boolValue() const;
-    // The description text: numbers in their shortest decimal form (6 -> "6", 6.5 -> "6.5").
+    // The description text: numbers in their shortest decimal form (6 -> "6", 6.5 -> "6.5"). A
+    // string is itself; a list or dictionary is built only up to kDescriptionBudget bytes and
+    // then ends with BoundedText::kCutNote, whatever its size or depth.
     std::string description() const;
+    std::string description(size_t budget) const;
+    // Appends the description to out, building no more than out's budget allows.
+    void describe(BoundedText& out) const;
+    // One log line's worth: a description longer than that could never be logged whole.
+    static constexpr size_t kDescriptionBudget = 16 * 1024;
 
     bool operator==(const Value& other) const;
 
     static int64_t integerValueOf(std::string_view text);
+    static int intValueOf(std::string_view text);
     static std::string numberText(double v);
 
 private:

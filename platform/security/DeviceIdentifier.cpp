@@ -60,9 +60,21 @@ std::string DeviceIdentifier::value() const {
         while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r'))
             stored.pop_back();
         if (isWellFormed(stored)) return stored;
-        if (!stored.empty())
-            foundation::Log::format(
-                "device identifier: %s holds no identifier; a new one replaces it", path_.c_str());
+        if (!stored.empty()) {
+            // What it holds may still be someone's identifier: it is kept beside, never lost.
+            const std::string aside = foundation::Sandbox::setAside(path_);
+            if (aside.empty()) {
+                replaceable = false;
+                foundation::Log::format(
+                    "device identifier: %s holds no identifier and cannot be moved aside; it is "
+                    "not written over",
+                    path_.c_str());
+            } else {
+                foundation::Log::format(
+                    "device identifier: %s holds no identifier; kept as %s, a new one replaces it",
+                    path_.c_str(), aside.c_str());
+            }
+        }
     } else if (error != ENOENT) {
         // What cannot be read may still hold the identifier: it is not written over.
         replaceable = false;
@@ -73,8 +85,7 @@ std::string DeviceIdentifier::value() const {
     if (fresh) made->second = makeIdentifier();
     std::string identifier = made->second;
     foundation::Sandbox::makeParentDirectories(path_);
-    if (replaceable &&
-        foundation::Sandbox::writeFileAtomically(path_, identifier + "\n", 0600)) {
+    if (replaceable && foundation::Sandbox::writeFileAtomically(path_, identifier + "\n", 0600)) {
         gMadeThisRun.erase(made);
     } else {
         foundation::Log::format(

@@ -3,14 +3,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
-#include <limits>
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RapidJson.h"
-
+// clang-format off: only after the header above, which makes its checks errors
 #include <rapidjson/document.h>
+// clang-format on
 
 namespace foundation {
 namespace {
@@ -55,6 +56,23 @@ TEST(JsonTest, ObjectsKeepTypesAndUtf8) {
     EXPECT_TRUE(v["list"].list()[2].isAbsent());
 }
 
+TEST(JsonTest, RepeatedKeyKeepsItsLastValue) {
+    struct Case {
+        const char* json;
+        Value expected;
+    } cases[] = {
+        {R"({"k": 1, "k": 2})", Value(2)},
+        {R"({"k": [1], "other": 0, "k": "last"})", Value("last")},
+        {R"({"k": {"a": 1}, "k": null})", Value()},
+    };
+    for (const auto& c : cases) {
+        auto r = Json::parse(c.json);
+        ASSERT_TRUE(r) << c.json << ": " << r.error;
+        ASSERT_TRUE(r.value->contains("k")) << c.json;
+        EXPECT_EQ((*r.value)["k"], c.expected) << c.json;
+    }
+}
+
 TEST(JsonTest, MalformedTextGivesAnErrorDescription) {
     const char* bad[] = {
         "",
@@ -63,7 +81,14 @@ TEST(JsonTest, MalformedTextGivesAnErrorDescription) {
         "{\"a\":1,}",
         "{\"a\":1} trailing",
         "'single'",
-        "{\"a\":\"\xFF\"}",  // not UTF-8
+        "{\"a\":\"\xFF\"}",                      // not UTF-8: a stray byte,
+        "{\"a\":\"\xED\xA0\xBD\xED\xB8\x80\"}",  // an encoded surrogate pair,
+        "[\"\xC0\xAF\"]",                        // an overlong form,
+        "[\"\xE4\xB8\"]",                        // a cut sequence,
+        "[\"\xF4\x90\x80\x80\"]",                // past U+10FFFF,
+        "{\"\xFF\":1}",                          // in a key,
+        "[\"\\ud800\", \"\xFF\"]",               // after a repaired escape,
+        "[1e400, \"\xFF\"]",                     // after a refused number
         "NaN",
     };
     for (const char* text : bad) {
@@ -111,24 +136,44 @@ TEST(JsonTest, WriteRoundTripsAndNeverProducesInvalidText) {
 TEST(JsonTest, NumbersAreExactIntegersOrTheNearestDouble) {
     const std::string manyDigits = "1" + std::string(400, '0');
     const char* doubles[] = {
-        "0e074", "0e400", "-0e400", "0.000e99999", "0E+309", "-0.0", "1e-400", "-1e-400",
-        "4.9e-324", "2.4703282292062328e-324", "2.2250738585072011e-308",
-        "1.7976931348623157e308", "0.1", "-123.456e-7", "1e22", "9007199254740993.0",
+        "0e074",
+        "0e400",
+        "-0e400",
+        "0.000e99999",
+        "0E+309",
+        "-0.0",
+        "1e-400",
+        "-1e-400",
+        "4.9e-324",
+        "2.4703282292062328e-324",
+        "2.2250738585072011e-308",
+        "1.7976931348623157e308",
+        "0.1",
+        "-123.456e-7",
+        "1e22",
+        "9007199254740993.0",
         "1.00000000000000011102230246251565404236316680908203125",  // halfway: rounds to even
-        "123456789012345678901234567890", "18446744073709551616", "-9223372036854775809",
+        "123456789012345678901234567890",
+        "18446744073709551616",
+        "-9223372036854775809",
         "0.0000000000000000000000000000001e330",
     };
     std::vector<std::string> texts(std::begin(doubles), std::end(doubles));
     texts.push_back(manyDigits + "e-300");
     texts.push_back(manyDigits + ".5E-390");
     texts.push_back("17" + std::string(307, '0'));  // 309 digits, still below the largest double
+    // Integer parts of 301 to 310 digits, around where the parser gives up on its own.
+    for (size_t digits = 301; digits <= 310; ++digits) {
+        texts.push_back("1" + std::string(digits - 1, '0') + "e-20");
+        if (digits < 309) texts.push_back("9" + std::string(digits - 1, '7'));
+    }
     for (const auto& text : texts) {
         const double expected = std::strtod(text.c_str(), nullptr);
         // The same number alone, in a list and as a member.
         for (const std::string& json : {text, "[" + text + "]", "{\"n\":" + text + ",\"z\":1}"}) {
             auto r = Json::parse(json);
             ASSERT_TRUE(r) << json << ": " << r.error;
-            const Value& v = json[0] == '[' ? r.value->list().at(0)
+            const Value& v = json[0] == '['   ? r.value->list().at(0)
                              : json[0] == '{' ? (*r.value)["n"]
                                               : *r.value;
             ASSERT_EQ(v.kind(), Value::Kind::Double) << json;
@@ -184,8 +229,11 @@ TEST(JsonTest, SurrogateEscapesNeverGiveInvalidUtf8) {
         {R"("\udc00\ud800")", replacement + replacement},
         {R"("\ud800\u0041")", replacement + "A"},
         {R"("\ud800\ud800\udc00")", replacement + "\xF0\x90\x80\x80"},
-        {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},        // a proper pair stays
-        {R"("\\udead")", "\\udead"},                     // an escaped backslash, not an escape
+        {R"("\ud800\ue000")", replacement + "\xEE\x80\x80"},  // high, then not a low escape
+        {R"("\udfff")", replacement},
+        {R"("\udbff\udfff")", "\xF4\x8F\xBF\xBF"},  // the last pair
+        {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},  // a proper pair stays
+        {R"("\\udead")", "\\udead"},                // an escaped backslash, not an escape
         {R"("\"\udead")", "\"" + replacement},
     };
     for (const auto& c : cases) {
@@ -201,18 +249,21 @@ TEST(JsonTest, SurrogateEscapesNeverGiveInvalidUtf8) {
 
 TEST(JsonTest, WritingTextThatIsNotUtf8GivesTextThatParsesAgain) {
     const std::string replacement = "\xEF\xBF\xBD";
-    Value v(ValueDict{{"k\xFF", Value("a\xED\xBA\xAD" "b\xC3")}, {"ok", Value("\xE4\xB8\xAD")}});
+    Value v(ValueDict{{"k\xFF", Value("a\xED\xBA\xAD"
+                                      "b\xC3")},
+                      {"ok", Value("\xE4\xB8\xAD")}});
     auto back = Json::parse(Json::write(v));
     ASSERT_TRUE(back) << back.error;
-    EXPECT_EQ(*back.value, Value(ValueDict{{"k" + replacement, Value("a" + replacement + "b" + replacement)},
-                                           {"ok", Value("\xE4\xB8\xAD")}}));
+    EXPECT_EQ(*back.value,
+              Value(ValueDict{{"k" + replacement, Value("a" + replacement + "b" + replacement)},
+                              {"ok", Value("\xE4\xB8\xAD")}}));
 }
 
 TEST(JsonTest, NestingLimitHoldsForClosedAndUnclosedText) {
     EXPECT_TRUE(Json::parse(std::string(512, '[') + std::string(512, ']')));
     for (const std::string& text :
          {std::string(513, '[') + std::string(513, ']'), std::string(300000, '['),
-          std::string(200000, '{') , "{\"a\":" + std::string(300000, '[')}) {
+          std::string(200000, '{'), "{\"a\":" + std::string(300000, '[')}) {
         auto r = Json::parse(text);
         EXPECT_FALSE(r);
         EXPECT_NE(r.error.find("JSON text is not valid"), std::string::npos) << r.error;

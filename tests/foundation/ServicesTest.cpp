@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 
+#include "AllocationMeter.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -101,34 +103,68 @@ TEST(LogTest, CaptureKeepsEachEntryWholeAndInOrder) {
 
 TEST(LogTest, LongLinesKeepTheirStartAndSayWhatWasLeftOut) {
     Log::setEcho(false);
-    const std::string zhong = "\xE4\xB8\xAD";  // 中, three bytes
-    // The cap falls on each byte of a three-byte sequence in turn, and on a one-byte text.
-    for (size_t lead : {0, 1, 2}) {
-        for (const std::string& body : {std::string(1 << 20, 'x'), [&] {
-                 std::string text;
-                 while (text.size() < (1u << 20)) text += zhong;
-                 return text;
-             }()}) {
-            const std::string text = std::string(lead, 'a') + body;
-            Log::clearCapture();
-            (lead % 2 ? Log::line(text) : Log::raw(text));
-            auto lines = Log::captured();
-            ASSERT_EQ(lines.size(), 1u);
-            const std::string& got = lines[0];
-            const size_t kept = got.find("... (");
-            ASSERT_NE(kept, std::string::npos);
-            EXPECT_LE(kept, Log::kMaxLineBytes);
-            EXPECT_GT(kept + 3, Log::kMaxLineBytes);
-            EXPECT_EQ(got.substr(0, kept), text.substr(0, kept));
-            EXPECT_TRUE(Strings::isValidUtf8(got.substr(0, kept))) << "lead " << lead;
-            EXPECT_EQ(got.substr(kept),
-                      "... (" + std::to_string(text.size() - kept) + " more bytes not logged)");
+    auto repeated = [](const std::string& unit) {
+        std::string text;
+        while (text.size() < (1u << 20)) text += unit;
+        return text;
+    };
+    const std::string bodies[] = {
+        std::string(1 << 20, 'x'),
+        repeated("\xE4\xB8\xAD"),      // 中, three bytes
+        repeated("\xF0\x9F\x98\x80"),  // an emoji, four bytes
+    };
+    const std::function<void(const std::string&)> writers[] = {
+        [](const std::string& t) { Log::line(t); },
+        [](const std::string& t) { Log::raw(t); },
+        [](const std::string& t) { Log::format("%s", t.c_str()); },
+    };
+    // The cap falls on each byte of a sequence in turn, for every way of writing a line.
+    for (size_t lead : {0, 1, 2, 3}) {
+        for (const std::string& body : bodies) {
+            for (size_t w = 0; w < std::size(writers); ++w) {
+                SCOPED_TRACE("lead " + std::to_string(lead) + ", writer " + std::to_string(w) +
+                             ", body of " + std::to_string(body[0] & 0xFF));
+                const std::string text = std::string(lead, 'a') + body;
+                Log::clearCapture();
+                writers[w](text);
+                auto lines = Log::captured();
+                ASSERT_EQ(lines.size(), 1u);
+                const std::string& got = lines[0];
+                const size_t kept = got.find("... (");
+                ASSERT_NE(kept, std::string::npos);
+                EXPECT_LE(kept, Log::kMaxLineBytes);
+                EXPECT_GT(kept + 4, Log::kMaxLineBytes);
+                EXPECT_EQ(got.substr(0, kept), text.substr(0, kept));
+                EXPECT_TRUE(Strings::isValidUtf8(got.substr(0, kept)));
+                EXPECT_EQ(got.substr(kept),
+                          "... (" + std::to_string(text.size() - kept) + " more bytes not logged)");
+            }
         }
     }
     // A line at the cap is kept whole.
+    for (const auto& write : writers) {
+        Log::clearCapture();
+        write(std::string(Log::kMaxLineBytes, 'y'));
+        EXPECT_EQ(Log::captured(), std::vector<std::string>{std::string(Log::kMaxLineBytes, 'y')});
+    }
+}
+
+TEST(LogTest, FormattingBuildsNoMoreThanOneLine) {
+    Log::setEcho(false);
     Log::clearCapture();
-    Log::line(std::string(Log::kMaxLineBytes, 'y'));
-    EXPECT_EQ(Log::captured(), std::vector<std::string>{std::string(Log::kMaxLineBytes, 'y')});
+    const std::string body(8 << 20, 'z');
+    size_t built;
+    {
+        testsupport::AllocationMeter meter;
+        Log::format("response json: %s %d", body.c_str(), 7);
+        built = meter.bytes();
+    }
+    EXPECT_LE(built, 4 * Log::kMaxLineBytes);
+    auto lines = Log::captured();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("response json: zzz", 0), 0u);
+    EXPECT_NE(lines[0].find(" more bytes not logged)"), std::string::npos);
+    Log::clearCapture();
 }
 
 TEST(LogTest, CaptureIsBoundedByBytesAndLinesDroppingTheOldest) {

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Strings.h"
 
@@ -24,7 +25,8 @@ TEST(StringsTest, TrimRemovesUnicodeWhiteSpaceAndLineBreaksFromBothEnds) {
     struct Case {
         std::string text;
         std::string expected;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"", ""},
         {"   ", ""},
         {"abc", "abc"},
@@ -38,7 +40,15 @@ TEST(StringsTest, TrimRemovesUnicodeWhiteSpaceAndLineBreaksFromBothEnds) {
         {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},  // zero-width space is not white
         {" \xFF x ", "\xFF x"},              // stops at an invalid byte
         {" x \xE3\x80", "x \xE3\x80"},       // truncated sequence at the end
+        {"x \x80", "x \x80"},                // a stray byte keeps the space before it
+        {"\xE1\x9A\x80x\xE1\x9A\x80", "x"},  // ogham space mark
+        {"\xE2\x80\xAFx\xE2\x81\x9F", "x"},  // narrow no-break and mathematical spaces
     };
+    // The spaces from en quad to hair space.
+    for (char32_t c = 0x2000; c <= 0x200A; ++c) {
+        const std::string space = {'\xE2', '\x80', static_cast<char>(0x80 + (c - 0x2000))};
+        cases.push_back({space + "y" + space, "y"});
+    }
     for (const auto& c : cases) {
         EXPECT_EQ(Strings::trim(c.text), c.expected) << "text: '" << c.text << "'";
     }
@@ -81,6 +91,30 @@ TEST(StringsTest, PrefixSuffixCaseAndUtf8Checks) {
     EXPECT_FALSE(Strings::isValidUtf8("\xED\xA0\x80"));             // surrogate
     EXPECT_FALSE(Strings::isValidUtf8("\xE9\x93"));                 // truncated
     EXPECT_FALSE(Strings::isValidUtf8("\xF4\x90\x80\x80"));         // past U+10FFFF
+}
+
+TEST(StringsTest, EachPieceThatIsNotUtf8BecomesOneReplacement) {
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"\xE9\x93\xB6ok", "\xE9\x93\xB6ok"},
+        {"\xF4\x90\x80\x80", r},  // past U+10FFFF: one piece
+        {"a\xFF"
+         "b",
+         "a" + r + "b"},
+        {"\xC0\xAF", r},                      // overlong
+        {"\xED\xA0\xBD\xED\xB8\x80", r + r},  // an encoded surrogate pair
+        {"\xE4\xB8", r},                      // cut at the end
+        {"\xE4\xB8x", r + "x"},               // cut before a new character
+        {"\xF0\x9F\x98", r},
+        {"\x80\x80", r + r},  // continuation bytes alone
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Strings::toValidUtf8(c.text), c.expected) << "text: '" << c.text << "'";
+        EXPECT_TRUE(Strings::isValidUtf8(Strings::toValidUtf8(c.text)));
+    }
 }
 
 TEST(StringsTest, FormatVKeepsEveryByteOfLongAndEmptyTexts) {

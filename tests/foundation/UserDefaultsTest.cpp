@@ -89,7 +89,8 @@ TEST_F(UserDefaultsTest, UnreadableFileIsSetAsideWholeAndNeverWrittenOver) {
         {"truncated", "{\"k\": "},
         {"not an object", "[1,2]"},
         {"binary", std::string("\x00\x01garbage", 9)},
-        {"not UTF-8", "{\"k\": \"\xFF\"}"},
+        {"not UTF-8 outside a string", "{\"k\": 1\xFF}"},
+        {"not UTF-8 in a string of a list", "[\"\xFF\"]"},
         {"number past the double range", "{\"k\": 1e400}"},
         {"folder", ""},
     };
@@ -162,6 +163,87 @@ TEST_F(UserDefaultsTest, LoneSurrogateIsReadAsReplacementAndOtherValuesSurvive) 
     }
     EXPECT_FALSE(std::filesystem::exists(d.filePath() + ".damaged"));
     EXPECT_FALSE(Log::contains("user defaults"));
+}
+
+TEST_F(UserDefaultsTest, DamagedBytesInAStringAreRepairedInPlaceAndEveryOtherValueKept) {
+    auto& d = UserDefaults::standard();
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::string keep = R"({"kORDERURL_PREFIX": "http://pay.example.com", "n": [1, "b"], )";
+    struct Case {
+        const char* name;
+        std::string text;
+        ValueDict expected;  // besides the kept values, when the text holds them
+        bool repaired;
+    } cases[] = {
+        {"empty file", "", {}, false},
+        {"0xFF", keep + "\"name\": \"a\xFF\"}", {{"name", Value("a" + fffd)}}, true},
+        {"CESU-8 pair",
+         keep + "\"name\": \"\xED\xA0\xBD\xED\xB8\x80!\"}",
+         {{"name", Value(fffd + fffd + "!")}},
+         true},
+        {"overlong",
+         keep + "\"name\": \"\xC0\xAF\xE0\x80\xAF\"}",
+         {{"name", Value(fffd + fffd)}},
+         true},
+        {"truncated", keep + "\"name\": \"\xE4\xB8\"}", {{"name", Value(fffd)}}, true},
+        {"past U+10FFFF", keep + "\"name\": \"\xF4\x90\x80\x80\"}", {{"name", Value(fffd)}}, true},
+        {"raw NUL",
+         keep + "\"name\": \"a" + std::string(1, '\0') + "b\"}",
+         {{"name", Value("a" + fffd + "b")}},
+         true},
+        {"raw control byte", keep + "\"name\": \"a\x01\"}", {{"name", Value("a" + fffd)}}, true},
+        {"in a key", keep + "\"k\xFF\": \"\\\"v\"}", {{"k" + fffd, Value("\"v")}}, true},
+        {"after an escaped quote",
+         keep + "\"name\": \"\\\"\xFF\"}",
+         {{"name", Value("\"" + fffd)}},
+         true},
+        {"in a nested string",
+         keep + "\"deep\": {\"x\": [\"\xC3\"]}}",
+         {{"deep", Value(ValueDict{{"x", Value(ValueList{Value(fffd)})}})}},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home.path() + "/Library/Preferences");
+        ASSERT_TRUE(Sandbox::makeDirectories(home.path() + "/Library/Preferences"));
+        ASSERT_TRUE(Sandbox::writeFileAtomically(d.filePath(), c.text));
+        // Two runs: the first writes the values back, the second must still read them.
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            Log::clearCapture();
+            d.reload();
+            for (const auto& [key, value] : c.expected)
+                EXPECT_EQ(d.objectForKey(key), value) << key;
+            if (!c.text.empty()) {
+                EXPECT_EQ(d.stringForKey("kORDERURL_PREFIX"), "http://pay.example.com");
+                EXPECT_EQ(d.objectForKey("n"), Value(ValueList{Value(1), Value("b")}));
+            }
+            EXPECT_EQ(
+                Log::contains("user defaults: " + d.filePath() +
+                              " holds strings that are not UTF-8; read with U+FFFD in their place"),
+                c.repaired && run == 0);
+            ASSERT_TRUE(d.setObject("run", Value(run)));
+            EXPECT_TRUE(Strings::isValidUtf8(readFile()));
+        }
+        EXPECT_FALSE(std::filesystem::exists(d.filePath() + ".damaged"));
+    }
+}
+
+TEST_F(UserDefaultsTest, BundleIdentifierThatCannotNameAFileFallsBackToTheDefaultName) {
+    testsupport::TempDir bundle;
+    const std::string preferences = home.path() + "/Library/Preferences/";
+    for (const std::string identifier : {".hidden", "..", "a/b", ""}) {
+        SCOPED_TRACE(identifier);
+        ASSERT_TRUE(Sandbox::writeFileAtomically(bundle.file("Info.json"),
+                                                 "{\"bundleIdentifier\": \"" + identifier + "\"}"));
+        ASSERT_TRUE(Bundle::main().load(bundle.path()));
+        EXPECT_EQ(UserDefaults::standard().filePath(), preferences + "vellimor.json");
+    }
+    ASSERT_TRUE(Sandbox::writeFileAtomically(bundle.file("Info.json"),
+                                             R"({"bundleIdentifier": "com.a.b"})"));
+    ASSERT_TRUE(Bundle::main().load(bundle.path()));
+    EXPECT_EQ(UserDefaults::standard().filePath(), preferences + "com.a.b.json");
+    Bundle::main().load(VELLIMOR_SOURCE_DIR "/Resources");
 }
 
 TEST_F(UserDefaultsTest, FifoAtThePathIsSetAsideWithoutBlocking) {

@@ -1,4 +1,6 @@
 // The platform's JSON reader on any text, then every value read the ways callers read them.
+#include "platform/foundation/Json.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <regex>
@@ -6,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/Json.h"
+#include "platform/foundation/BoundedText.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using foundation::Json;
@@ -54,7 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!parsed) return 0;
     readEveryValue(*parsed.value);
     if (parsed.value->isNumber()) checkNumber(text, *parsed.value);
-    (void)parsed.value->description();
+    // A description is built only to its budget, whatever the depth and size of the value.
+    if (!parsed.value->isString())
+        fuzzsupport::check(parsed.value->description().size() <=
+                               Value::kDescriptionBudget + foundation::BoundedText::kCutNote.size(),
+                           "a description stays within its budget");
     // What the platform writes it must be able to read again.
     (void)Json::parse(Json::write(*parsed.value));
     (void)Json::write(*parsed.value, true);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -13,7 +14,8 @@ using foundation::UserDefaults;
 using foundation::Value;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool home = foundation::Sandbox::current().setHome(fuzzsupport::scratchDir() + "/home");
+    static const bool home =
+        foundation::Sandbox::current().setHome(fuzzsupport::scratchDir() + "/home");
     fuzzsupport::check(home, "the sandbox home can be made");
     fuzzsupport::quietLog();
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -25,6 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::writeFile(defaults.filePath(), text);
 
     defaults.reload();
+    // A file whose only damage lies inside strings keeps every value, repaired, and stays put.
+    auto parsed = foundation::Json::parse(text);
+    if (!parsed) {
+        if (auto repaired = foundation::Json::withStringsRepaired(text))
+            parsed = foundation::Json::parse(*repaired);
+    }
+    if (parsed && parsed.value->isDict()) {
+        for (const auto& [key, value] : parsed.value->dict())
+            fuzzsupport::check(defaults.objectForKey(key) == value, "a readable value is kept");
+        fuzzsupport::check(!std::filesystem::exists(defaults.filePath() + ".damaged"),
+                           "a readable file is not set aside");
+    }
     (void)defaults.objectForKey("kORDERURL_PREFIX").description();
     (void)defaults.stringForKey("kORDERURL_PREFIX");
     (void)defaults.stringForKey("");
@@ -32,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Value stored("http://pay.example");
     defaults.setObject("fuzz.stored", stored);
     defaults.reload();
-    fuzzsupport::check(defaults.objectForKey("fuzz.stored") == stored, "a stored value survives a reload");
+    fuzzsupport::check(defaults.objectForKey("fuzz.stored") == stored,
+                       "a stored value survives a reload");
     return 0;
 }

@@ -40,13 +40,61 @@ TEST_F(DeviceIdentifierTest, DifferentSandboxesGetDifferentIdentifiers) {
     EXPECT_EQ(seen.size(), 5u);
 }
 
-TEST_F(DeviceIdentifierTest, DamagedFileIsReplacedByAWellFormedIdentifier) {
-    DeviceIdentifier identifier(dir.file("id"));
-    ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(identifier.path(), "not-an-identifier"));
-    std::string id = identifier.value();
+TEST_F(DeviceIdentifierTest, ReplacedFileIsKeptBesideItAndANewIdentifierStored) {
+    const std::string id = "0123456789abcdef0123456789abcdef01234567";
+    const std::string upper = "0123456789ABCDEF0123456789ABCDEF01234567";
+    const std::string cases[] = {
+        "not-an-identifier",  upper,
+        upper + "\n",         id + " ",
+        "\xEF\xBB\xBF" + id,  id + std::string(1, '\0'),
+        id.substr(1),         id + "0",
+        std::string(1, '\0'),
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        foundation::Log::clearCapture();
+        DeviceIdentifier identifier(dir.file("id-" + std::to_string(i)));
+        ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(identifier.path(), cases[i]));
+        const std::string made = identifier.value();
+        EXPECT_TRUE(DeviceIdentifier::isWellFormed(made)) << made;
+        EXPECT_EQ(identifier.value(), made);
+        std::string stored, kept;
+        ASSERT_TRUE(foundation::Sandbox::readFile(identifier.path(), stored));
+        EXPECT_EQ(stored, made + "\n");
+        ASSERT_TRUE(foundation::Sandbox::readFile(identifier.path() + ".damaged", kept));
+        EXPECT_EQ(kept, cases[i]);
+        EXPECT_TRUE(foundation::Log::contains("holds no identifier; kept as " + identifier.path() +
+                                              ".damaged"));
+    }
+
+    // A second replacement keeps both older files.
+    DeviceIdentifier twice(dir.file("twice"));
+    ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(twice.path(), upper));
+    const std::string first = twice.value();
+    ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(twice.path(), id + " "));
+    EXPECT_NE(twice.value(), first);
+    std::string older, newer;
+    ASSERT_TRUE(foundation::Sandbox::readFile(twice.path() + ".damaged", older));
+    ASSERT_TRUE(foundation::Sandbox::readFile(twice.path() + ".damaged-2", newer));
+    EXPECT_EQ(older, upper);
+    EXPECT_EQ(newer, id + " ");
+}
+
+TEST_F(DeviceIdentifierTest, FileThatCannotBeMovedAsideIsNotWrittenOver) {
+    DeviceIdentifier identifier(dir.file("device-identifier"));
+    ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(identifier.path(), "OLD"));
+    ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(identifier.path() + ".damaged", "older"));
+    for (int n = 2; n <= 100; ++n) {
+        ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(
+            identifier.path() + ".damaged-" + std::to_string(n), "older"));
+    }
+    const std::string id = identifier.value();
     EXPECT_TRUE(DeviceIdentifier::isWellFormed(id)) << id;
     EXPECT_EQ(identifier.value(), id);
-    EXPECT_TRUE(foundation::Log::contains("holds no identifier"));
+    EXPECT_TRUE(foundation::Log::contains("cannot be moved aside"));
+    std::string stored;
+    ASSERT_TRUE(foundation::Sandbox::readFile(identifier.path(), stored));
+    EXPECT_EQ(stored, "OLD");
 }
 
 TEST_F(DeviceIdentifierTest, UnwritableSandboxKeepsTheIdentifierForTheRunAndStoresItLater) {
