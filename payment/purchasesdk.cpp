@@ -41,7 +41,7 @@ std::vector<int> purchasesdk::parsePayTypes(const std::optional<std::string>& te
     std::vector<int> types;
     if (!text) return types;
     for (const auto& piece : foundation::Strings::split(*text, ",")) {
-        types.push_back(static_cast<int>(Value::integerValueOf(piece)));
+        types.push_back(Value::intValueOf(piece));
     }
     return types;
 }

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -37,6 +38,9 @@ TEST(PayEntryParse, PayTypeTextsBecomeListsByIntegerValue) {
         {"1,,3", {1, 0, 3}},
         {"1,2,", {1, 2, 0}},
         {"-2,+7,7x,x7", {-2, 7, 7, 0}},
+        // Beyond the int range a piece holds at the range's end and so names no channel.
+        {"4294967297,4294967302", {INT_MAX, INT_MAX}},
+        {"-4294967291,2147483648", {INT_MIN, INT_MAX}},
         {std::nullopt, {}},
     };
     for (const auto& c : cases) {
