@@ -53,6 +53,11 @@ bool CustomAlert::alertTitle(const std::string& title, const std::string& messag
         foundation::Log::line("CustomAlert: no host view for the alert");
         return false;
     }
+    // A modal that nobody can dismiss is worse than none.
+    if (auto reason = alert->noWayOut(host->bounds(), type); !reason.empty()) {
+        foundation::Log::line("CustomAlert: no alert to show (" + reason + ")");
+        return false;
+    }
     currentSlot() = alert;
     host->addSubview(alert);
     alert->setTitle(title);
@@ -61,6 +66,18 @@ bool CustomAlert::alertTitle(const std::string& title, const std::string& messag
     alert->callbacks_.clear();
     if (completion) alert->callbacks_[kCallbackKey] = std::move(completion);
     return true;
+}
+
+std::string CustomAlert::noWayOut(const ui::Rect& hostBounds, int type) {
+    if (!alertContainer || !btnOK) return "the nib gives no box or no OK button";
+    if (!btnOK->isEnabled() || btnOK->actionCount(ui::ControlEvent::TouchUpInside) == 0)
+        return "the OK button sends no action";
+    // Placed as it will be over the host: a tap on OK's centre must reach OK.
+    setFrame(hostBounds);
+    setType(type);
+    auto hit = hitTest(btnOK->convertPointToView(btnOK->bounds().center(), this));
+    if (!hit || !hit->isDescendantOf(*btnOK)) return "the OK button cannot be tapped";
+    return {};
 }
 
 void CustomAlert::removeAlert() {

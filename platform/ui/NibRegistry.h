@@ -30,10 +30,12 @@ public:
     using PropertySetter =
         std::function<bool(Responder& object, const foundation::Value& value, std::string& error)>;
     // One outlet: whether a target fits it (none: any does), and the setter, which answers
-    // false when the target is of the wrong class.
+    // false when the target is of the wrong class. A part is held strongly and laid out by
+    // its holder, so it must lie inside the holder's subtree.
     struct OutletSetter {
         std::function<bool(const Object& target)> accepts;
         std::function<bool(Responder& object, const Object& target)> set;
+        bool part = false;
     };
     // Runs an action selector on a target with the sender.
     using ActionHandler = std::function<void(Responder& target, const Object& sender)>;
@@ -70,7 +72,6 @@ public:
     const ClassInfo* find(const std::string& name) const;
     // The class of an object: its registered dynamic type, else its className().
     const ClassInfo* classOf(const Responder& object) const;
-    bool isSubclass(const std::string& name, const std::string& ancestor) const;
 
     // Lookups along the superclass chain; null when no class in the chain has the entry.
     const PropertySetter* property(const ClassInfo& cls, const std::string& key) const;
@@ -78,8 +79,14 @@ public:
     const ActionHandler* action(const ClassInfo& cls, const std::string& selector) const;
     const ActionConnector* connector(const ClassInfo& cls) const;
 
+    // The largest magnitude a nib coordinate or length may have: a hundred times the largest
+    // screen, and small enough that any sum of a few of them still fits text layout's
+    // integer units (1024 per point) in an int.
+    static constexpr double kMaxCoordinate = 100000;
+
     // Value forms for property setters. A colour is "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)]
-    // in 0..1; a rectangle is [x, y, width, height]; a size [width, height].
+    // in 0..1; a rectangle is [x, y, width, height]; a size [width, height]. Coordinates lie
+    // within kMaxCoordinate and lengths are not negative.
     static std::optional<Color> colorFromValue(const foundation::Value& value);
     static std::optional<Rect> rectFromValue(const foundation::Value& value);
     static std::optional<Size> sizeFromValue(const foundation::Value& value);
@@ -107,7 +114,9 @@ public:
     // An outlet held strongly or weakly in a member of the class.
     template <class V>
     Builder& outlet(const std::string& name, std::shared_ptr<V> T::*member) {
-        return memberOutlet<V>(name, member);
+        memberOutlet<V>(name, member);
+        info_.outlets[name].part = true;
+        return *this;
     }
     template <class V>
     Builder& outlet(const std::string& name, std::weak_ptr<V> T::*member) {
