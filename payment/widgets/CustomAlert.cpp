@@ -41,7 +41,8 @@ bool CustomAlert::alertTitle(const std::string& title, const std::string& messag
     auto alert = nib.first<CustomAlert>();
     if (!alert) {
         foundation::Log::line("CustomAlert: no alert to show (" +
-                              (nib.error.empty() ? "the nib holds no CustomAlert" : nib.error) + ")");
+                              (nib.error.empty() ? "the nib holds no CustomAlert" : nib.error) +
+                              ")");
         return false;
     }
     auto host = inView;
@@ -134,7 +135,8 @@ void CustomAlert::setFrame(const ui::Rect& frame) {
     double iconWidth = 0;
     if (iconContainer) {
         ui::Rect icons = iconContainer->frame();
-        iconContainer->setFrame({label.origin.x - 5, label.origin.y, icons.width(), icons.height()});
+        iconContainer->setFrame(
+            {label.origin.x - 5, label.origin.y, icons.width(), icons.height()});
         iconWidth = icons.width();
     }
     label.origin.x = (W - (w + (iconWidth + 10))) / 2 + iconWidth + 10;
@@ -173,8 +175,11 @@ void CustomAlert::animateRemoveAlert() {
     auto box = alertContainer;
     std::weak_ptr<ui::Responder> weakSelf = shared_from_this();
     // Only this alert goes: one removed early and replaced must not take its successor along.
-    ui::Animation::animate(kFadeDuration, [box] { box->setAlpha(0); }, [weakSelf](bool) {
-        auto self = weakSelf.lock();
-        if (self && self == std::static_pointer_cast<ui::Responder>(currentSlot())) removeAlert();
-    });
+    ui::Animation::animate(
+        kFadeDuration, [box] { box->setAlpha(0); },
+        [weakSelf](bool) {
+            auto self = weakSelf.lock();
+            if (self && self == std::static_pointer_cast<ui::Responder>(currentSlot()))
+                removeAlert();
+        });
 }

@@ -131,7 +131,8 @@ private:
                 }
                 std::string reason;
                 if (!(*setter)(*object, value, reason)) {
-                    fail(name, "property \"" + key + "\": " + (reason.empty() ? "bad value" : reason));
+                    fail(name,
+                         "property \"" + key + "\": " + (reason.empty() ? "bad value" : reason));
                     return nullptr;
                 }
             }
@@ -179,7 +180,8 @@ private:
         if (!target(objectName, ref, to, isOwner)) return false;
         const auto* setter = registry_.outlet(cls, outlet);
         if (!setter) {
-            return fail(objectName, "unknown outlet \"" + outlet + "\" of class \"" + cls.name + "\"");
+            return fail(objectName,
+                        "unknown outlet \"" + outlet + "\" of class \"" + cls.name + "\"");
         }
         if (!to) return true;  // the owner is absent: left unconnected
         if (setter->accepts && !setter->accepts(to)) {
@@ -215,8 +217,9 @@ private:
         }
         auto [it, added] = parts_.try_emplace({holder.get(), part.get()}, outlet);
         if (!added) {
-            return fail(holderName, what + "and outlet \"" + it->second + "\" point at the same view \"" +
-                                        ref.string() + "\": one view in two places");
+            return fail(holderName, what + "and outlet \"" + it->second +
+                                        "\" point at the same view \"" + ref.string() +
+                                        "\": one view in two places");
         }
         return true;
     }
@@ -266,8 +269,9 @@ private:
         if (!to) return true;  // the owner is absent: left unconnected
         const NibRegistry::ClassInfo* targetClass = registry_.classOf(*to);
         if (!targetClass) {
-            return fail(source.name, "the target of \"" + selector + "\" has an unregistered class \"" +
-                                         to->className() + "\"");
+            return fail(source.name, "the target of \"" + selector +
+                                         "\" has an unregistered class \"" + to->className() +
+                                         "\"");
         }
         const auto* handler = registry_.action(*targetClass, selector);
         if (!handler) {
@@ -279,11 +283,13 @@ private:
         std::weak_ptr<Responder> weakTarget = to;
         auto run = *handler;
         std::string event = eventValue.isString() ? eventValue.string() : "";
-        bool connected = (*connector)(*source.object, event, [weakTarget, run](const Object& sender) {
-            if (auto t = weakTarget.lock()) run(*t, sender);
-        });
+        bool connected =
+            (*connector)(*source.object, event, [weakTarget, run](const Object& sender) {
+                if (auto t = weakTarget.lock()) run(*t, sender);
+            });
         if (!connected) {
-            return fail(source.name, "class \"" + source.cls->name + "\" has no event \"" + event + "\"");
+            return fail(source.name,
+                        "class \"" + source.cls->name + "\" has no event \"" + event + "\"");
         }
         return true;
     }

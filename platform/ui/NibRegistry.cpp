@@ -17,8 +17,7 @@ NibRegistry& NibRegistry::shared() {
 }
 
 NibRegistry::ClassInfo& NibRegistry::registerClass(const std::string& name,
-                                                   const std::string& superclass,
-                                                   Factory factory) {
+                                                   const std::string& superclass, Factory factory) {
     ClassInfo& info = classes_[name];
     info.name = name;
     info.superclass = superclass;

@@ -133,16 +133,15 @@ public:
     // Shared by the strong and weak forms: Pointer is std::shared_ptr<V> or std::weak_ptr<V>.
     template <class V, class Pointer>
     Builder& memberOutlet(const std::string& name, Pointer T::*member) {
-        info_.outlets[name] = {
-            [](const NibRegistry::Object& target) {
-                return std::dynamic_pointer_cast<V>(target) != nullptr;
-            },
-            [member](Responder& o, const NibRegistry::Object& target) {
-                auto typed = std::dynamic_pointer_cast<V>(target);
-                if (!typed) return false;
-                static_cast<T&>(o).*member = typed;
-                return true;
-            }};
+        info_.outlets[name] = {[](const NibRegistry::Object& target) {
+                                   return std::dynamic_pointer_cast<V>(target) != nullptr;
+                               },
+                               [member](Responder& o, const NibRegistry::Object& target) {
+                                   auto typed = std::dynamic_pointer_cast<V>(target);
+                                   if (!typed) return false;
+                                   static_cast<T&>(o).*member = typed;
+                                   return true;
+                               }};
         return *this;
     }
     // An action selector ("btnOKClicked:") run as a member function taking the sender.
@@ -159,9 +158,9 @@ public:
         };
         return *this;
     }
-    Builder& connector(std::function<bool(T&, const std::string&,
-                                          std::function<void(const NibRegistry::Object&)>)>
-                           connect) {
+    Builder& connector(
+        std::function<bool(T&, const std::string&, std::function<void(const NibRegistry::Object&)>)>
+            connect) {
         info_.connector = [connect](Responder& o, const std::string& event,
                                     std::function<void(const NibRegistry::Object&)> fire) {
             return connect(static_cast<T&>(o), event, std::move(fire));
@@ -179,7 +178,8 @@ NibRegistry::Builder<T> NibRegistry::registerType(const std::string& name,
                                                   const std::string& superclass, bool creatable) {
     Factory factory;
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
-        if (creatable) factory = [] { return std::static_pointer_cast<Responder>(std::make_shared<T>()); };
+        if (creatable)
+            factory = [] { return std::static_pointer_cast<Responder>(std::make_shared<T>()); };
     }
     ClassInfo& info = registerClass(name, superclass, std::move(factory));
     types_[std::type_index(typeid(T))] = name;

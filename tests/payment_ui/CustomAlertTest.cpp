@@ -34,7 +34,8 @@ protected:
 
 TEST_F(CustomAlertTest, OneAlertAtATimeThroughFadeInShownAndFadeOut) {
     std::vector<bool> answers;
-    ASSERT_TRUE(show("支付出错。", CustomAlert::kALERT_ERROR, [&](bool ok) { answers.push_back(ok); }));
+    ASSERT_TRUE(
+        show("支付出错。", CustomAlert::kALERT_ERROR, [&](bool ok) { answers.push_back(ok); }));
     auto alert = CustomAlert::current();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->superview(), host);
@@ -83,7 +84,8 @@ TEST_F(CustomAlertTest, CompletionGetsOkOrCancelOnceAndCannotOpenAnotherAlert) {
 
 TEST_F(CustomAlertTest, TapsReachOkOnlyAfterTheFadeInAndNotTwice) {
     int calls = 0;
-    ASSERT_TRUE(show("支付出错。", CustomAlert::kALERT_ERROR, [&](bool ok) { calls += ok ? 1 : 100; }));
+    ASSERT_TRUE(
+        show("支付出错。", CustomAlert::kALERT_ERROR, [&](bool ok) { calls += ok ? 1 : 100; }));
     EXPECT_FALSE(simulator.tap("btnOK")) << "the box takes no touches while it fades in";
     advance(0.2);
     EXPECT_TRUE(simulator.tap("btnOK"));
@@ -273,13 +275,17 @@ TEST_F(CustomAlertTest, AnAlertWithNoWayOutIsNotShown) {
         {.name = "negative box", .box = "[0, 0, -5, -5]", .why = "\"frame\" must be"},
         {.name = "huge box", .box = "[0, 0, 1e308, 1e308]", .why = "\"frame\" must be"},
         {.name = "empty box", .box = "[94, 60, 0, 0]", .why = "the OK button cannot be tapped"},
-        {.name = "box beyond the host", .box = "[0, 0, 5000, 5000]",
+        {.name = "box beyond the host",
+         .box = "[0, 0, 5000, 5000]",
          .why = "the OK button cannot be tapped"},
-        {.name = "OK below the box", .ok = "[210, 250, 110, 36]",
+        {.name = "OK below the box",
+         .ok = "[210, 250, 110, 36]",
          .why = "the OK button cannot be tapped"},
-        {.name = "OK hidden", .okProperties = R"("hidden": true)",
+        {.name = "OK hidden",
+         .okProperties = R"("hidden": true)",
          .why = "the OK button cannot be tapped"},
-        {.name = "OK disabled", .okProperties = R"("enabled": 0)",
+        {.name = "OK disabled",
+         .okProperties = R"("enabled": 0)",
          .why = "the OK button sends no action"},
         {.name = "OK action missing", .okActions = "", .why = "the OK button sends no action"},
         {.name = "OK action aimed at the absent owner",
@@ -288,25 +294,31 @@ TEST_F(CustomAlertTest, AnAlertWithNoWayOutIsNotShown) {
         {.name = "OK not connected",
          .outlets = R"("alertContainer": "box", "msgLabel": "msg", "btnCancel": "cancel")",
          .why = "no OK button"},
-        {.name = "box is the alert", .outlets = kOutlets + R"(, "alertContainer": "alert")",
+        {.name = "box is the alert",
+         .outlets = kOutlets + R"(, "alertContainer": "alert")",
          .why = "outlet \"alertContainer\" points at its own object"},
-        {.name = "icons are the alert", .outlets = kOutlets + R"(, "iconContainer": "alert")",
+        {.name = "icons are the alert",
+         .outlets = kOutlets + R"(, "iconContainer": "alert")",
          .why = "outlet \"iconContainer\" points at its own object"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // JSON keeps the last of a repeated key, so an outlet can be overridden at the end.
         const std::string nib = R"({"objects": [{"class": "CustomAlert", "id": "alert",
-            "frame": [0, 0, 568, 320], "outlets": {)" + c.outlets + R"(}, "subviews": [
-            {"class": "View", "id": "box", "frame": )" + c.box + R"(, "subviews": [
+            "frame": [0, 0, 568, 320], "outlets": {)" +
+                                c.outlets + R"(}, "subviews": [
+            {"class": "View", "id": "box", "frame": )" +
+                                c.box + R"(, "subviews": [
               {"class": "View", "id": "icons", "frame": [24, 60, 32, 32], "subviews": [
                 {"class": "ImageView", "id": "info"}, {"class": "ImageView", "id": "question"},
                 {"class": "ImageView", "id": "error"}]},
               {"class": "Label", "id": "msg", "frame": [66, 40, 290, 80]},
               {"class": "Button", "id": "cancel", "frame": [60, 150, 110, 36],
                "actions": [{"selector": "btnCancelClicked:", "target": "alert"}]},
-              {"class": "Button", "id": "ok", "frame": )" + c.ok + R"(,
-               "properties": {)" + c.okProperties + R"(}, "actions": [)" + c.okActions + R"(]}
+              {"class": "Button", "id": "ok", "frame": )" +
+                                c.ok + R"(,
+               "properties": {)" +
+                                c.okProperties + R"(}, "actions": [)" + c.okActions + R"(]}
             ]}]}]})";
         std::ofstream(bundle / "nibs" / "CustomAlert.json", std::ios::trunc) << nib;
         foundation::Log::clearCapture();
@@ -325,7 +337,8 @@ TEST_F(CustomAlertTest, AnAlertWithNoWayOutIsNotShown) {
         EXPECT_FALSE(CustomAlert::current());
         EXPECT_EQ(host->subviews().size(), before);
         EXPECT_TRUE(foundation::Log::contains("CustomAlert: no alert to show"));
-        EXPECT_TRUE(foundation::Log::contains(c.why)) << testing::PrintToString(foundation::Log::captured());
+        EXPECT_TRUE(foundation::Log::contains(c.why))
+            << testing::PrintToString(foundation::Log::captured());
     }
 }
 

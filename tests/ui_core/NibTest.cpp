@@ -63,7 +63,8 @@ void registerTestClasses() {
         .outlet("viewCardPass", &TestHolder::viewCardPass)
         .outlet("bottomLabel", &TestHolder::bottomLabel)
         .outlet("host", &TestHolder::host);
-    registry.registerType<UnnamedTarget>("UnnamedTarget", "View").action("ping:", &UnnamedTarget::ping);
+    registry.registerType<UnnamedTarget>("UnnamedTarget", "View")
+        .action("ping:", &UnnamedTarget::ping);
     registry.registerType<TestOwner>("TestOwner", "ViewController", false)
         .outlet("titleLabel", &TestOwner::titleLabel)
         .outlet("closeButton", &TestOwner::closeButton)
@@ -127,7 +128,8 @@ TEST_F(NibTest, EachKindOfErrorNamesTheNibAndTheObjectAndLoadsNothing) {
         const char* json;
         const char* expected;
     } cases[] = {
-        {R"({"objects": [ {"class": "Nope", "id": "a"} ]})", "object \"a\": unknown class \"Nope\""},
+        {R"({"objects": [ {"class": "Nope", "id": "a"} ]})",
+         "object \"a\": unknown class \"Nope\""},
         {R"({"objects": [ {"class": "View", "id": "a", "outlets": {"box": "a"}} ]})",
          "object \"a\": unknown outlet \"box\""},
         {R"({"objects": [ {"class": "TestPanel", "id": "a", "outlets": {"box": "zz"}} ]})",
@@ -142,7 +144,8 @@ TEST_F(NibTest, EachKindOfErrorNamesTheNibAndTheObjectAndLoadsNothing) {
          "object \"v\": property \"alpha\""},
         {R"({"objects": [ {"class": "View", "id": "v", "properties": {"colour": 1}} ]})",
          "object \"v\": unknown property \"colour\""},
-        {R"({"objects": [ {"class": "View", "id": "v", "frame": [1, 2]} ]})", "object \"v\": \"frame\""},
+        {R"({"objects": [ {"class": "View", "id": "v", "frame": [1, 2]} ]})",
+         "object \"v\": \"frame\""},
         {R"({"objects": [ {"class": "View", "id": "v", "frame": [1, 2, 3, true]} ]})",
          "object \"v\": \"frame\""},
         {R"({"objects": [ {"class": "View", "id": "v", "frame": [1, 2, 3, 4, 5]} ]})",
@@ -204,7 +207,8 @@ TEST_F(NibTest, OutletsAndSubviewsMustFormATree) {
         {R"("alertContainer": "box", "iconContainer": "holder")",
          "outlet \"iconContainer\" points at its own object"},
         {R"("bottomLabel": "holder")", "outlet \"bottomLabel\" points at its own object"},
-        {R"("viewCardNum": "other")", "outlet \"viewCardNum\" points at \"other\", which lies outside it"},
+        {R"("viewCardNum": "other")",
+         "outlet \"viewCardNum\" points at \"other\", which lies outside it"},
         {R"("viewCardNum": "row", "viewCardPass": "row")",
          "outlet \"viewCardPass\" and outlet \"viewCardNum\" point at the same view \"row\""},
         {R"("alertContainer": "icons", "iconContainer": "icons")",
@@ -221,7 +225,8 @@ TEST_F(NibTest, OutletsAndSubviewsMustFormATree) {
         }
         EXPECT_FALSE(result);
         EXPECT_TRUE(result.objects.empty());
-        EXPECT_NE(result.error.find("nib \"Tree\": object \"holder\": "), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("nib \"Tree\": object \"holder\": "), std::string::npos)
+            << result.error;
         EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
     }
 
@@ -248,21 +253,12 @@ TEST_F(NibTest, FramesOutsideSaneRangesAreRefused) {
         Rect frame;
         bool loads;
     } cases[] = {
-        {{0, 0, 568, 320}, true},
-        {{-max, -max, max, max}, true},
-        {{0, 0, 0, 0}, true},
+        {{0, 0, 568, 320}, true},     {{-max, -max, max, max}, true}, {{0, 0, 0, 0}, true},
         {{-20, -10, 40, 30}, true},  // off the top left, as a slide-in panel starts
-        {{0, 0, 1e200, 30}, false},
-        {{0, 0, -5, -5}, false},
-        {{0, 0, 1e308, 1e308}, false},
-        {{0, 0, max + 1, 10}, false},
-        {{-max - 1, 0, 10, 10}, false},
-        {{0, max * 2, 10, 10}, false},
-        {{0, 0, -0.5, 10}, false},
-        {{0, 0, 10, inf}, false},
-        {{-inf, 0, 10, 10}, false},
-        {{nan, 0, 10, 10}, false},
-        {{0, 0, nan, 10}, false},
+        {{0, 0, 1e200, 30}, false},   {{0, 0, -5, -5}, false},        {{0, 0, 1e308, 1e308}, false},
+        {{0, 0, max + 1, 10}, false}, {{-max - 1, 0, 10, 10}, false}, {{0, max * 2, 10, 10}, false},
+        {{0, 0, -0.5, 10}, false},    {{0, 0, 10, inf}, false},       {{-inf, 0, 10, 10}, false},
+        {{nan, 0, 10, 10}, false},    {{0, 0, nan, 10}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frame.description());
@@ -314,8 +310,8 @@ TEST(NibRegistryValues, ColoursAndRectangles) {
     EXPECT_EQ(NibRegistry::colorFromValue(V("#00000080"))->a, 128 / 255.0);
     EXPECT_EQ(NibRegistry::colorFromValue(V(foundation::ValueList{V(0.5), V(0.5), V(0.5)})),
               (Color{0.5, 0.5, 0.5, 1}));
-    for (const V& bad : {V("red"), V("#12345"), V("#GG0000"), V(3),
-                         V(foundation::ValueList{V(2), V(0), V(0)})}) {
+    for (const V& bad :
+         {V("red"), V("#12345"), V("#GG0000"), V(3), V(foundation::ValueList{V(2), V(0), V(0)})}) {
         EXPECT_FALSE(NibRegistry::colorFromValue(bad)) << bad.description();
     }
     EXPECT_EQ(NibRegistry::rectFromValue(V(foundation::ValueList{V(1), V(2), V(3), V(4)})),

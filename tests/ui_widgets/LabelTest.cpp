@@ -68,7 +68,8 @@ TEST_F(LabelTextTest, AnyBoxOrFontSizeMeasuresSafely) {
     Font font = Font::systemFont(14);
     const Size natural = measureText(text, font, {0, 0});
     ASSERT_GT(natural.width, 20);
-    const Size boxes[] = {{1e200, 30}, {3e6, 3e6}, {inf, inf}, {nan, nan}, {-inf, -5}, {1e10, 1e10}};
+    const Size boxes[] = {{1e200, 30}, {3e6, 3e6}, {inf, inf},
+                          {nan, nan},  {-inf, -5}, {1e10, 1e10}};
     for (const Size& box : boxes) {
         SCOPED_TRACE(std::to_string(box.width) + " x " + std::to_string(box.height));
         EXPECT_EQ(measureText(text, font, box), natural);

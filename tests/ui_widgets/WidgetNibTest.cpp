@@ -158,9 +158,12 @@ TEST_F(WidgetNibTest, BadPropertyValuesAreClearErrors) {
 
 TEST_F(WidgetNibTest, EachLineBreakModeNameGivesItsMode) {
     const std::pair<const char*, LineBreakMode> modes[] = {
-        {"wordWrap", LineBreakMode::WordWrap},         {"charWrap", LineBreakMode::CharWrap},
-        {"clip", LineBreakMode::Clip},                 {"truncateHead", LineBreakMode::TruncateHead},
-        {"truncateTail", LineBreakMode::TruncateTail}, {"truncateMiddle", LineBreakMode::TruncateMiddle},
+        {"wordWrap", LineBreakMode::WordWrap},
+        {"charWrap", LineBreakMode::CharWrap},
+        {"clip", LineBreakMode::Clip},
+        {"truncateHead", LineBreakMode::TruncateHead},
+        {"truncateTail", LineBreakMode::TruncateTail},
+        {"truncateMiddle", LineBreakMode::TruncateMiddle},
     };
     for (const auto& [name, mode] : modes) {
         SCOPED_TRACE(name);
