@@ -41,7 +41,8 @@ bool CustomAlert::alertTitle(const std::string& title, const std::string& messag
     auto alert = nib.first<CustomAlert>();
     if (!alert) {
         foundation::Log::line("CustomAlert: no alert to show (" +
-                              (nib.error.empty() ? "the nib holds no CustomAlert" : nib.error) + ")");
+                              (nib.error.empty() ? "the nib holds no CustomAlert" : nib.error) +
+                              ")");
         return false;
     }
     auto host = inView;
@@ -53,6 +54,11 @@ bool CustomAlert::alertTitle(const std::string& title, const std::string& messag
         foundation::Log::line("CustomAlert: no host view for the alert");
         return false;
     }
+    // A modal that nobody can dismiss is worse than none.
+    if (auto reason = alert->noWayOut(host->bounds(), type); !reason.empty()) {
+        foundation::Log::line("CustomAlert: no alert to show (" + reason + ")");
+        return false;
+    }
     currentSlot() = alert;
     host->addSubview(alert);
     alert->setTitle(title);
@@ -61,6 +67,18 @@ bool CustomAlert::alertTitle(const std::string& title, const std::string& messag
     alert->callbacks_.clear();
     if (completion) alert->callbacks_[kCallbackKey] = std::move(completion);
     return true;
+}
+
+std::string CustomAlert::noWayOut(const ui::Rect& hostBounds, int type) {
+    if (!alertContainer || !btnOK) return "the nib gives no box or no OK button";
+    if (!btnOK->isEnabled() || btnOK->actionCount(ui::ControlEvent::TouchUpInside) == 0)
+        return "the OK button sends no action";
+    // Placed as it will be over the host: a tap on OK's centre must reach OK.
+    setFrame(hostBounds);
+    setType(type);
+    auto hit = hitTest(btnOK->convertPointToView(btnOK->bounds().center(), this));
+    if (!hit || !hit->isDescendantOf(*btnOK)) return "the OK button cannot be tapped";
+    return {};
 }
 
 void CustomAlert::removeAlert() {
@@ -117,7 +135,8 @@ void CustomAlert::setFrame(const ui::Rect& frame) {
     double iconWidth = 0;
     if (iconContainer) {
         ui::Rect icons = iconContainer->frame();
-        iconContainer->setFrame({label.origin.x - 5, label.origin.y, icons.width(), icons.height()});
+        iconContainer->setFrame(
+            {label.origin.x - 5, label.origin.y, icons.width(), icons.height()});
         iconWidth = icons.width();
     }
     label.origin.x = (W - (w + (iconWidth + 10))) / 2 + iconWidth + 10;
@@ -156,8 +175,11 @@ void CustomAlert::animateRemoveAlert() {
     auto box = alertContainer;
     std::weak_ptr<ui::Responder> weakSelf = shared_from_this();
     // Only this alert goes: one removed early and replaced must not take its successor along.
-    ui::Animation::animate(kFadeDuration, [box] { box->setAlpha(0); }, [weakSelf](bool) {
-        auto self = weakSelf.lock();
-        if (self && self == std::static_pointer_cast<ui::Responder>(currentSlot())) removeAlert();
-    });
+    ui::Animation::animate(
+        kFadeDuration, [box] { box->setAlpha(0); },
+        [weakSelf](bool) {
+            auto self = weakSelf.lock();
+            if (self && self == std::static_pointer_cast<ui::Responder>(currentSlot()))
+                removeAlert();
+        });
 }

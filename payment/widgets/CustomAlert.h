@@ -63,6 +63,8 @@ public:
 
 private:
     void callCompletion(bool ok);
+    // Why OK could not end this alert over a host of these bounds; empty when it can.
+    std::string noWayOut(const ui::Rect& hostBounds, int type);
 
     int type_ = 0;
     std::string title_;

@@ -13,6 +13,10 @@ struct Font {
 
     bool operator==(const Font&) const = default;
 
+    // The largest size text is laid out in: ten times the largest screen, and within what the
+    // font engine scales at three pixels to the point (beyond it, its face fails for every size).
+    static constexpr double kMaxSize = 10000;
+
     // The face standing for the platform's system font.
     static const std::string& systemFontName();
     static Font systemFont(double size) { return {systemFontName(), size, false}; }

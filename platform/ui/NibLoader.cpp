@@ -16,6 +16,8 @@ namespace {
 using foundation::Value;
 using Object = NibRegistry::Object;
 
+const std::string kLimit = std::to_string(static_cast<long>(NibRegistry::kMaxCoordinate));
+
 class Loading {
 public:
     Loading(std::string nibName, std::shared_ptr<Responder> owner)
@@ -106,7 +108,8 @@ private:
         if (!frame.isAbsent()) {
             auto rect = NibRegistry::rectFromValue(frame);
             if (!view || !rect) {
-                fail(name, view ? "\"frame\" must be [x, y, width, height]"
+                fail(name, view ? "\"frame\" must be [x, y, width, height] with no value beyond " +
+                                      kLimit + " and no negative size"
                                 : "only views have a frame");
                 return nullptr;
             }
@@ -128,7 +131,8 @@ private:
                 }
                 std::string reason;
                 if (!(*setter)(*object, value, reason)) {
-                    fail(name, "property \"" + key + "\": " + (reason.empty() ? "bad value" : reason));
+                    fail(name,
+                         "property \"" + key + "\": " + (reason.empty() ? "bad value" : reason));
                     return nullptr;
                 }
             }
@@ -176,17 +180,47 @@ private:
         if (!target(objectName, ref, to, isOwner)) return false;
         const auto* setter = registry_.outlet(cls, outlet);
         if (!setter) {
-            return fail(objectName, "unknown outlet \"" + outlet + "\" of class \"" + cls.name + "\"");
+            return fail(objectName,
+                        "unknown outlet \"" + outlet + "\" of class \"" + cls.name + "\"");
         }
         if (!to) return true;  // the owner is absent: left unconnected
         if (setter->accepts && !setter->accepts(to)) {
             return fail(objectName, "outlet \"" + outlet + "\" does not take a " + to->className());
         }
+        if (setter->part && object != owner_ && !checkPart(objectName, object, outlet, ref, to))
+            return false;
         std::weak_ptr<Responder> weakObject = object;
         auto set = setter->set;
         pending_.push_back([weakObject, set, to] {
             if (auto o = weakObject.lock()) set(*o, to);
         });
+        return true;
+    }
+
+    // A part the holder lays out must lie inside it, once: a part that is the holder itself or
+    // one of its ancestors makes the layout call itself for ever, and one view in two places
+    // is moved back and forth.
+    bool checkPart(const std::string& holderName, const Object& holder, const std::string& outlet,
+                   const Value& ref, const Object& part) {
+        auto holderView = std::dynamic_pointer_cast<View>(holder);
+        auto partView = std::dynamic_pointer_cast<View>(part);
+        if (!holderView || !partView) return true;
+        const std::string what = "outlet \"" + outlet + "\" ";
+        if (partView == holderView) return fail(holderName, what + "points at its own object");
+        if (holderView->isDescendantOf(*partView)) {
+            return fail(holderName, what + "points at its ancestor \"" + ref.string() +
+                                        "\" where a subview is expected");
+        }
+        if (!partView->isDescendantOf(*holderView)) {
+            return fail(holderName, what + "points at \"" + ref.string() +
+                                        "\", which lies outside it: one view in two places");
+        }
+        auto [it, added] = parts_.try_emplace({holder.get(), part.get()}, outlet);
+        if (!added) {
+            return fail(holderName, what + "and outlet \"" + it->second +
+                                        "\" point at the same view \"" + ref.string() +
+                                        "\": one view in two places");
+        }
         return true;
     }
 
@@ -235,8 +269,9 @@ private:
         if (!to) return true;  // the owner is absent: left unconnected
         const NibRegistry::ClassInfo* targetClass = registry_.classOf(*to);
         if (!targetClass) {
-            return fail(source.name, "the target of \"" + selector + "\" has an unregistered class \"" +
-                                         to->className() + "\"");
+            return fail(source.name, "the target of \"" + selector +
+                                         "\" has an unregistered class \"" + to->className() +
+                                         "\"");
         }
         const auto* handler = registry_.action(*targetClass, selector);
         if (!handler) {
@@ -248,11 +283,13 @@ private:
         std::weak_ptr<Responder> weakTarget = to;
         auto run = *handler;
         std::string event = eventValue.isString() ? eventValue.string() : "";
-        bool connected = (*connector)(*source.object, event, [weakTarget, run](const Object& sender) {
-            if (auto t = weakTarget.lock()) run(*t, sender);
-        });
+        bool connected =
+            (*connector)(*source.object, event, [weakTarget, run](const Object& sender) {
+                if (auto t = weakTarget.lock()) run(*t, sender);
+            });
         if (!connected) {
-            return fail(source.name, "class \"" + source.cls->name + "\" has no event \"" + event + "\"");
+            return fail(source.name,
+                        "class \"" + source.cls->name + "\" has no event \"" + event + "\"");
         }
         return true;
     }
@@ -285,6 +322,8 @@ private:
     std::vector<Object> built_;
     std::vector<Built> records_;
     std::vector<std::function<void()>> pending_;
+    // (holder, part) -> the outlet that named the part first.
+    std::map<std::pair<const Responder*, const Responder*>, std::string> parts_;
 };
 
 }  // namespace

@@ -19,6 +19,15 @@ bool needNumber(const Value& v, std::string& error) {
     return false;
 }
 
+bool needFontSize(const Value& v, std::string& error) {
+    if (v.isNumber() && !v.isBool()) {
+        const double d = v.doubleValue();
+        if (d >= 0 && d <= Font::kMaxSize) return true;  // false for NaN
+    }
+    error = "expects a font size from 0 to " + std::to_string(static_cast<long>(Font::kMaxSize));
+    return false;
+}
+
 std::optional<Color> needColor(const Value& v, std::string& error) {
     auto color = NibRegistry::colorFromValue(v);
     if (!color) error = "expects a colour";

@@ -24,6 +24,8 @@ namespace nib {
 
 bool needText(const foundation::Value& v, std::string& error);
 bool needNumber(const foundation::Value& v, std::string& error);
+// A font size in points: a number from 0 to Font::kMaxSize.
+bool needFontSize(const foundation::Value& v, std::string& error);
 std::optional<Color> needColor(const foundation::Value& v, std::string& error);
 // A bundle image by name; a missing image leaves none, as the platform does, with a log line.
 bool needImage(const foundation::Value& v, std::string& error, std::shared_ptr<Image>& out);
@@ -95,7 +97,7 @@ void fontProperties(NibRegistry::Builder<T>& builder, const Font& (T::*get)() co
     builder
         .property("fontSize",
                   [get, set](T& o, const foundation::Value& v, std::string& e) {
-                      if (!needNumber(v, e)) return false;
+                      if (!needFontSize(v, e)) return false;
                       Font f = (o.*get)();
                       f.size = v.doubleValue();
                       (o.*set)(f);

@@ -1,6 +1,7 @@
 #include "platform/ui/NibRegistry.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 namespace ui {
@@ -16,8 +17,7 @@ NibRegistry& NibRegistry::shared() {
 }
 
 NibRegistry::ClassInfo& NibRegistry::registerClass(const std::string& name,
-                                                   const std::string& superclass,
-                                                   Factory factory) {
+                                                   const std::string& superclass, Factory factory) {
     ClassInfo& info = classes_[name];
     info.name = name;
     info.superclass = superclass;
@@ -34,16 +34,6 @@ const NibRegistry::ClassInfo* NibRegistry::classOf(const Responder& object) cons
     auto it = types_.find(std::type_index(typeid(object)));
     if (it != types_.end()) return find(it->second);
     return find(object.className());
-}
-
-bool NibRegistry::isSubclass(const std::string& name, const std::string& ancestor) const {
-    // The depth bound guards against a registration loop.
-    const ClassInfo* cls = find(name);
-    for (int depth = 0; cls && depth < 64; ++depth) {
-        if (cls->name == ancestor) return true;
-        cls = cls->superclass.empty() ? nullptr : find(cls->superclass);
-    }
-    return false;
 }
 
 namespace {
@@ -104,6 +94,12 @@ std::optional<std::vector<double>> numbers(const foundation::Value& value, size_
     return out;
 }
 
+bool isCoordinate(double v) {
+    return std::isfinite(v) && std::fabs(v) <= NibRegistry::kMaxCoordinate;
+}
+
+bool isLength(double v) { return isCoordinate(v) && v >= 0; }
+
 }  // namespace
 
 std::optional<Color> NibRegistry::colorFromValue(const foundation::Value& value) {
@@ -122,7 +118,7 @@ std::optional<Color> NibRegistry::colorFromValue(const foundation::Value& value)
     auto parts = numbers(value, 3, 4);
     if (!parts) return std::nullopt;
     for (double part : *parts) {
-        if (part < 0 || part > 1) return std::nullopt;
+        if (!(part >= 0 && part <= 1)) return std::nullopt;  // NaN too
     }
     return Color{(*parts)[0], (*parts)[1], (*parts)[2], parts->size() == 4 ? (*parts)[3] : 1.0};
 }
@@ -130,12 +126,16 @@ std::optional<Color> NibRegistry::colorFromValue(const foundation::Value& value)
 std::optional<Rect> NibRegistry::rectFromValue(const foundation::Value& value) {
     auto parts = numbers(value, 4, 4);
     if (!parts) return std::nullopt;
-    return Rect{(*parts)[0], (*parts)[1], (*parts)[2], (*parts)[3]};
+    const auto& p = *parts;
+    if (!isCoordinate(p[0]) || !isCoordinate(p[1]) || !isLength(p[2]) || !isLength(p[3]))
+        return std::nullopt;
+    return Rect{p[0], p[1], p[2], p[3]};
 }
 
 std::optional<Size> NibRegistry::sizeFromValue(const foundation::Value& value) {
     auto parts = numbers(value, 2, 2);
     if (!parts) return std::nullopt;
+    if (!isLength((*parts)[0]) || !isLength((*parts)[1])) return std::nullopt;
     return Size{(*parts)[0], (*parts)[1]};
 }
 

@@ -30,10 +30,12 @@ public:
     using PropertySetter =
         std::function<bool(Responder& object, const foundation::Value& value, std::string& error)>;
     // One outlet: whether a target fits it (none: any does), and the setter, which answers
-    // false when the target is of the wrong class.
+    // false when the target is of the wrong class. A part is held strongly and laid out by
+    // its holder, so it must lie inside the holder's subtree.
     struct OutletSetter {
         std::function<bool(const Object& target)> accepts;
         std::function<bool(Responder& object, const Object& target)> set;
+        bool part = false;
     };
     // Runs an action selector on a target with the sender.
     using ActionHandler = std::function<void(Responder& target, const Object& sender)>;
@@ -70,7 +72,6 @@ public:
     const ClassInfo* find(const std::string& name) const;
     // The class of an object: its registered dynamic type, else its className().
     const ClassInfo* classOf(const Responder& object) const;
-    bool isSubclass(const std::string& name, const std::string& ancestor) const;
 
     // Lookups along the superclass chain; null when no class in the chain has the entry.
     const PropertySetter* property(const ClassInfo& cls, const std::string& key) const;
@@ -78,8 +79,14 @@ public:
     const ActionHandler* action(const ClassInfo& cls, const std::string& selector) const;
     const ActionConnector* connector(const ClassInfo& cls) const;
 
+    // The largest magnitude a nib coordinate or length may have: a hundred times the largest
+    // screen, and small enough that any sum of a few of them still fits text layout's
+    // integer units (1024 per point) in an int.
+    static constexpr double kMaxCoordinate = 100000;
+
     // Value forms for property setters. A colour is "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)]
-    // in 0..1; a rectangle is [x, y, width, height]; a size [width, height].
+    // in 0..1; a rectangle is [x, y, width, height]; a size [width, height]. Coordinates lie
+    // within kMaxCoordinate and lengths are not negative.
     static std::optional<Color> colorFromValue(const foundation::Value& value);
     static std::optional<Rect> rectFromValue(const foundation::Value& value);
     static std::optional<Size> sizeFromValue(const foundation::Value& value);
@@ -107,7 +114,9 @@ public:
     // An outlet held strongly or weakly in a member of the class.
     template <class V>
     Builder& outlet(const std::string& name, std::shared_ptr<V> T::*member) {
-        return memberOutlet<V>(name, member);
+        memberOutlet<V>(name, member);
+        info_.outlets[name].part = true;
+        return *this;
     }
     template <class V>
     Builder& outlet(const std::string& name, std::weak_ptr<V> T::*member) {
@@ -124,16 +133,15 @@ public:
     // Shared by the strong and weak forms: Pointer is std::shared_ptr<V> or std::weak_ptr<V>.
     template <class V, class Pointer>
     Builder& memberOutlet(const std::string& name, Pointer T::*member) {
-        info_.outlets[name] = {
-            [](const NibRegistry::Object& target) {
-                return std::dynamic_pointer_cast<V>(target) != nullptr;
-            },
-            [member](Responder& o, const NibRegistry::Object& target) {
-                auto typed = std::dynamic_pointer_cast<V>(target);
-                if (!typed) return false;
-                static_cast<T&>(o).*member = typed;
-                return true;
-            }};
+        info_.outlets[name] = {[](const NibRegistry::Object& target) {
+                                   return std::dynamic_pointer_cast<V>(target) != nullptr;
+                               },
+                               [member](Responder& o, const NibRegistry::Object& target) {
+                                   auto typed = std::dynamic_pointer_cast<V>(target);
+                                   if (!typed) return false;
+                                   static_cast<T&>(o).*member = typed;
+                                   return true;
+                               }};
         return *this;
     }
     // An action selector ("btnOKClicked:") run as a member function taking the sender.
@@ -150,9 +158,9 @@ public:
         };
         return *this;
     }
-    Builder& connector(std::function<bool(T&, const std::string&,
-                                          std::function<void(const NibRegistry::Object&)>)>
-                           connect) {
+    Builder& connector(
+        std::function<bool(T&, const std::string&, std::function<void(const NibRegistry::Object&)>)>
+            connect) {
         info_.connector = [connect](Responder& o, const std::string& event,
                                     std::function<void(const NibRegistry::Object&)> fire) {
             return connect(static_cast<T&>(o), event, std::move(fire));
@@ -170,7 +178,8 @@ NibRegistry::Builder<T> NibRegistry::registerType(const std::string& name,
                                                   const std::string& superclass, bool creatable) {
     Factory factory;
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
-        if (creatable) factory = [] { return std::static_pointer_cast<Responder>(std::make_shared<T>()); };
+        if (creatable)
+            factory = [] { return std::static_pointer_cast<Responder>(std::make_shared<T>()); };
     }
     ClassInfo& info = registerClass(name, superclass, std::move(factory));
     types_[std::type_index(typeid(T))] = name;

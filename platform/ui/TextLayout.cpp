@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/ui/FontMap.h"
 
@@ -12,11 +13,23 @@ namespace ui {
 
 namespace {
 
+// Points in pango's integer units. Sizes come from nibs, scripts and arithmetic on them, so
+// any double must give a valid int: NaN and below zero give 0, the rest is capped.
+int pangoUnits(double points) {
+    const double units = points * PANGO_SCALE;
+    if (!(units > 0)) return 0;
+    if (units >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(units);
+}
+
 PangoFontDescription* describe(const Font& font) {
     PangoFontDescription* desc = pango_font_description_new();
     pango_font_description_set_family(
         desc, font.face.empty() ? Font::systemFontName().c_str() : font.face.c_str());
-    pango_font_description_set_absolute_size(desc, std::max(font.size, 0.0) * PANGO_SCALE);
+    // Not a number and below zero give 0.
+    const double size = font.size > 0 ? std::min(font.size, Font::kMaxSize) : 0;
+    pango_font_description_set_absolute_size(desc, pangoUnits(size));
     pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     return desc;
 }
@@ -70,7 +83,7 @@ TextLayout::~TextLayout() {
 }
 
 void TextLayout::setUp(Size box, const TextStyle& style) {
-    if (box.width > 0) pango_layout_set_width(layout_, static_cast<int>(box.width * PANGO_SCALE));
+    if (box.width > 0) pango_layout_set_width(layout_, pangoUnits(box.width));
     switch (style.alignment) {
         case TextAlignment::Left:
             pango_layout_set_alignment(layout_, PANGO_ALIGN_LEFT);
@@ -109,7 +122,7 @@ void TextLayout::setUp(Size box, const TextStyle& style) {
         if (style.numberOfLines > 0)
             pango_layout_set_height(layout_, -style.numberOfLines);
         else if (box.height > 0)
-            pango_layout_set_height(layout_, static_cast<int>(box.height * PANGO_SCALE));
+            pango_layout_set_height(layout_, pangoUnits(box.height));
         else
             pango_layout_set_height(layout_, -1);
     }
@@ -122,7 +135,8 @@ void TextLayout::setUp(Size box, const TextStyle& style) {
         if (style.numberOfLines > 0 && lines_ >= style.numberOfLines) break;
         PangoRectangle logical;
         pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-        double bottom = static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
+        // In double: the int sum can overflow for a huge font.
+        double bottom = (static_cast<double>(logical.y) + logical.height) / PANGO_SCALE;
         if (box.height > 0 && bottom > box.height + 1e-6 && !(lines_ == 0 && style.keepFirstLine))
             break;
         width = std::max(width, static_cast<double>(logical.width) / PANGO_SCALE);

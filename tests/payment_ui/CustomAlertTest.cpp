@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "payment/widgets/CustomAlert.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/sim/Simulator.h"
 #include "platform/ui/TextLayout.h"
 #include "tests/payment_ui/PayUiFixture.h"
@@ -30,7 +34,8 @@ protected:
 
 TEST_F(CustomAlertTest, OneAlertAtATimeThroughFadeInShownAndFadeOut) {
     std::vector<bool> answers;
-    ASSERT_TRUE(show("支付出错。", CustomAlert::kALERT_ERROR, [&](bool ok) { answers.push_back(ok); }));
+    ASSERT_TRUE(
+        show("支付出错。", CustomAlert::kALERT_ERROR, [&](bool ok) { answers.push_back(ok); }));
     auto alert = CustomAlert::current();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->superview(), host);
@@ -79,7 +84,8 @@ TEST_F(CustomAlertTest, CompletionGetsOkOrCancelOnceAndCannotOpenAnotherAlert) {
 
 TEST_F(CustomAlertTest, TapsReachOkOnlyAfterTheFadeInAndNotTwice) {
     int calls = 0;
-    ASSERT_TRUE(show("支付出错。", CustomAlert::kALERT_ERROR, [&](bool ok) { calls += ok ? 1 : 100; }));
+    ASSERT_TRUE(
+        show("支付出错。", CustomAlert::kALERT_ERROR, [&](bool ok) { calls += ok ? 1 : 100; }));
     EXPECT_FALSE(simulator.tap("btnOK")) << "the box takes no touches while it fades in";
     advance(0.2);
     EXPECT_TRUE(simulator.tap("btnOK"));
@@ -236,6 +242,103 @@ TEST_F(CustomAlertTest, KindDecidesIconsAndButtons) {
         double half = alert->alertContainer->frame().width() / 2;
         EXPECT_EQ(alert->btnOK->center().x == half, c.okCentred);
         CustomAlert::removeAlert();
+    }
+}
+
+// Every outlet of the alert connected, and OK wired to the alert.
+const std::string kOutlets =
+    R"("alertContainer": "box", "iconContainer": "icons", "iconInfo": "info",
+       "iconQuestion": "question", "iconError": "error", "msgLabel": "msg",
+       "btnOK": "ok", "btnCancel": "cancel")";
+const std::string kOkAction = R"({"selector": "btnOKClicked:", "target": "alert"})";
+
+// A damaged bundle must never leave a modal that nobody can dismiss: an alert whose OK button
+// cannot be tapped, or sends nothing, is not shown, and the next good alert still is.
+TEST_F(CustomAlertTest, AnAlertWithNoWayOutIsNotShown) {
+    namespace fs = std::filesystem;
+    const fs::path bundle = fs::path(home.path()) / "bundle";
+    fs::copy(VELLIMOR_SOURCE_DIR "/Resources", bundle, fs::copy_options::recursive);
+    ASSERT_TRUE(foundation::Bundle::main().load(bundle.string()));
+
+    struct Case {
+        const char* name;
+        std::string box = "[94, 60, 380, 200]";
+        std::string ok = "[210, 150, 110, 36]";
+        std::string okProperties = "";
+        std::string okActions = kOkAction;
+        std::string outlets = kOutlets;
+        int type = CustomAlert::kALERT_ERROR;
+        const char* why = nullptr;  // null: shown
+    } cases[] = {
+        {.name = "as the product has it"},
+        {.name = "a question", .type = CustomAlert::kALERT_QUESTION},
+        {.name = "negative box", .box = "[0, 0, -5, -5]", .why = "\"frame\" must be"},
+        {.name = "huge box", .box = "[0, 0, 1e308, 1e308]", .why = "\"frame\" must be"},
+        {.name = "empty box", .box = "[94, 60, 0, 0]", .why = "the OK button cannot be tapped"},
+        {.name = "box beyond the host",
+         .box = "[0, 0, 5000, 5000]",
+         .why = "the OK button cannot be tapped"},
+        {.name = "OK below the box",
+         .ok = "[210, 250, 110, 36]",
+         .why = "the OK button cannot be tapped"},
+        {.name = "OK hidden",
+         .okProperties = R"("hidden": true)",
+         .why = "the OK button cannot be tapped"},
+        {.name = "OK disabled",
+         .okProperties = R"("enabled": 0)",
+         .why = "the OK button sends no action"},
+        {.name = "OK action missing", .okActions = "", .why = "the OK button sends no action"},
+        {.name = "OK action aimed at the absent owner",
+         .okActions = R"({"selector": "btnOKClicked:", "target": "owner"})",
+         .why = "the OK button sends no action"},
+        {.name = "OK not connected",
+         .outlets = R"("alertContainer": "box", "msgLabel": "msg", "btnCancel": "cancel")",
+         .why = "no OK button"},
+        {.name = "box is the alert",
+         .outlets = kOutlets + R"(, "alertContainer": "alert")",
+         .why = "outlet \"alertContainer\" points at its own object"},
+        {.name = "icons are the alert",
+         .outlets = kOutlets + R"(, "iconContainer": "alert")",
+         .why = "outlet \"iconContainer\" points at its own object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // JSON keeps the last of a repeated key, so an outlet can be overridden at the end.
+        const std::string nib = R"({"objects": [{"class": "CustomAlert", "id": "alert",
+            "frame": [0, 0, 568, 320], "outlets": {)" +
+                                c.outlets + R"(}, "subviews": [
+            {"class": "View", "id": "box", "frame": )" +
+                                c.box + R"(, "subviews": [
+              {"class": "View", "id": "icons", "frame": [24, 60, 32, 32], "subviews": [
+                {"class": "ImageView", "id": "info"}, {"class": "ImageView", "id": "question"},
+                {"class": "ImageView", "id": "error"}]},
+              {"class": "Label", "id": "msg", "frame": [66, 40, 290, 80]},
+              {"class": "Button", "id": "cancel", "frame": [60, 150, 110, 36],
+               "actions": [{"selector": "btnCancelClicked:", "target": "alert"}]},
+              {"class": "Button", "id": "ok", "frame": )" +
+                                c.ok + R"(,
+               "properties": {)" +
+                                c.okProperties + R"(}, "actions": [)" + c.okActions + R"(]}
+            ]}]}]})";
+        std::ofstream(bundle / "nibs" / "CustomAlert.json", std::ios::trunc) << nib;
+        foundation::Log::clearCapture();
+        const size_t before = host->subviews().size();
+
+        const bool shown = show("支付出错。", c.type);
+        if (!c.why) {
+            ASSERT_TRUE(shown);
+            advance(0.2);
+            EXPECT_TRUE(simulator.tap("ok")) << "OK takes a tap";
+            advance(0.2);
+            EXPECT_FALSE(CustomAlert::current());
+            continue;
+        }
+        EXPECT_FALSE(shown);
+        EXPECT_FALSE(CustomAlert::current());
+        EXPECT_EQ(host->subviews().size(), before);
+        EXPECT_TRUE(foundation::Log::contains("CustomAlert: no alert to show"));
+        EXPECT_TRUE(foundation::Log::contains(c.why))
+            << testing::PrintToString(foundation::Log::captured());
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -56,6 +57,48 @@ TEST_F(LabelTextTest, MeasuringEdgeCases) {
     // A bigger font takes more room.
     EXPECT_GT(measureText("支付金额", Font::systemFont(28), {0, 0}).width,
               1.8 * measureText("支付金额", font, {0, 0}).width);
+}
+
+// Boxes and font sizes come from nibs and arithmetic on them: any double must measure and lay
+// out without fault, a box beyond reach acting as no limit.
+TEST_F(LabelTextTest, AnyBoxOrFontSizeMeasuresSafely) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::string text = "支付 OK";
+    Font font = Font::systemFont(14);
+    const Size natural = measureText(text, font, {0, 0});
+    ASSERT_GT(natural.width, 20);
+    const Size boxes[] = {{1e200, 30}, {3e6, 3e6}, {inf, inf},
+                          {nan, nan},  {-inf, -5}, {1e10, 1e10}};
+    for (const Size& box : boxes) {
+        SCOPED_TRACE(std::to_string(box.width) + " x " + std::to_string(box.height));
+        EXPECT_EQ(measureText(text, font, box), natural);
+        for (auto mode : {LineBreakMode::WordWrap, LineBreakMode::TruncateTail}) {
+            TextLayout layout(text, font, box, {.lineBreakMode = mode});
+            EXPECT_EQ(layout.size(), natural);
+            EXPECT_EQ(layout.lineCount(), 1);
+        }
+    }
+
+    // A size that is no size draws nothing, as zero does; a huge one is capped, not wrapped.
+    const Size none = measureText(text, Font::systemFont(0), {0, 0});
+    for (double size : {nan, -5.0, -inf}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(measureText(text, Font::systemFont(size), {0, 0}), none);
+    }
+    const Size huge = measureText(text, Font::systemFont(1e200), {0, 0});
+    EXPECT_EQ(huge, measureText(text, Font::systemFont(Font::kMaxSize), {0, 0}));
+    EXPECT_EQ(measureText(text, Font::systemFont(inf), {0, 0}), huge);
+    EXPECT_GT(huge.height, 500 * natural.height);
+
+    // Text in ordinary sizes still measures and draws after the huge ones.
+    EXPECT_EQ(measureText(text, font, {0, 0}), natural);
+    auto label = Label::create({0, 0, 100, 30});
+    label->setText(text);
+    label->setTextColor(Color::red());
+    auto image = Renderer::renderToImage(*label, 2);
+    ASSERT_TRUE(image);
+    EXPECT_GT(countPixels(*image, {0, 0, 200, 60}, widgettest::isReddish), 50);
 }
 
 TEST_F(LabelTextTest, DrawnInkStaysInsideTheMeasuredSize) {

@@ -129,6 +129,22 @@ TEST_F(WidgetNibTest, BadPropertyValuesAreClearErrors) {
          "\"hidden\": expects a boolean"},
         {R"({"class": "ScrollView", "id": "s", "properties": {"contentSize": [1]}})",
          "expects a size"},
+        {R"({"class": "ScrollView", "id": "s", "properties": {"contentSize": [1, true]}})",
+         "\"contentSize\": expects a size"},
+        {R"({"class": "ScrollView", "id": "s", "properties": {"contentSize": [1, 2, 3]}})",
+         "\"contentSize\": expects a size"},
+        {R"({"class": "ScrollView", "id": "s", "properties": {"contentSize": [-1, 2]}})",
+         "\"contentSize\": expects a size"},
+        {R"({"class": "ScrollView", "id": "s", "properties": {"contentSize": [1e200, 2]}})",
+         "\"contentSize\": expects a size"},
+        {R"({"class": "Label", "id": "l", "properties": {"fontSize": 1e200}})",
+         "\"fontSize\": expects a font size from 0 to 10000"},
+        {R"({"class": "Label", "id": "l", "properties": {"fontSize": 10001}})",
+         "\"fontSize\": expects a font size"},
+        {R"({"class": "Button", "id": "b", "properties": {"fontSize": -3}})",
+         "\"fontSize\": expects a font size"},
+        {R"({"class": "TextField", "id": "f", "properties": {"fontSize": "14"}})",
+         "\"fontSize\": expects a font size"},
         {R"({"class": "Button", "id": "b", "actions": [{"selector": "btnClicked:", "target": "owner", "event": "valueChanged"}]})",
          "b"},
     };
@@ -137,6 +153,28 @@ TEST_F(WidgetNibTest, BadPropertyValuesAreClearErrors) {
         auto result = NibLoader::loadText(nib, "Bad", std::make_shared<NibOwner>());
         EXPECT_FALSE(result) << c.object;
         EXPECT_NE(result.error.find(c.fragment), std::string::npos) << result.error;
+    }
+}
+
+TEST_F(WidgetNibTest, EachLineBreakModeNameGivesItsMode) {
+    const std::pair<const char*, LineBreakMode> modes[] = {
+        {"wordWrap", LineBreakMode::WordWrap},
+        {"charWrap", LineBreakMode::CharWrap},
+        {"clip", LineBreakMode::Clip},
+        {"truncateHead", LineBreakMode::TruncateHead},
+        {"truncateTail", LineBreakMode::TruncateTail},
+        {"truncateMiddle", LineBreakMode::TruncateMiddle},
+    };
+    for (const auto& [name, mode] : modes) {
+        SCOPED_TRACE(name);
+        auto result = NibLoader::loadText(
+            std::string(R"({"objects": [{"class": "Label", "properties": {"lineBreakMode": ")") +
+                name + R"("}}]})",
+            "Modes", nullptr);
+        ASSERT_TRUE(result) << result.error;
+        auto label = result.first<Label>();
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->lineBreakMode(), mode);
     }
 }
 
