@@ -174,7 +174,8 @@ CommandResult Simulator::type(const std::string& fieldIdentifier, const std::str
     settle();
     std::string what = "type " + fieldIdentifier;
     auto field = std::dynamic_pointer_cast<ui::TextField>(findView(fieldIdentifier));
-    if (!field) return CommandResult::failure(what + ": no visible text field with that identifier");
+    if (!field)
+        return CommandResult::failure(what + ": no visible text field with that identifier");
     if (auto r = reachable(field, what); !r) return r;
     field->typeText(text);
     settle();
@@ -185,7 +186,8 @@ CommandResult Simulator::pressReturn(const std::string& fieldIdentifier) {
     settle();
     std::string what = "return " + fieldIdentifier;
     auto field = std::dynamic_pointer_cast<ui::TextField>(findView(fieldIdentifier));
-    if (!field) return CommandResult::failure(what + ": no visible text field with that identifier");
+    if (!field)
+        return CommandResult::failure(what + ": no visible text field with that identifier");
     bool answer = field->pressReturn();
     settle();
     return CommandResult::success(std::string("return answered ") + (answer ? "YES" : "NO"));
@@ -517,9 +519,24 @@ CommandResult Simulator::runFile(const std::string& path) {
 int Simulator::runInteractive(std::istream& in, std::ostream& out) {
     int failures = 0;
     std::string line;
-    while (std::getline(in, line)) {
-        if (trim(line) == "quit") break;
-        CommandResult result = execute(line);
+    while (true) {
+        // A line is read only up to the scenario limit: whatever comes down stdin, memory
+        // stays bounded; the rest of a longer line is skipped and answered as an error.
+        line.clear();
+        bool tooLong = false;
+        int c = 0;
+        while ((c = in.get()) != std::char_traits<char>::eof() && c != '\n') {
+            if (line.size() < kMaxScriptBytes)
+                line.push_back(static_cast<char>(c));
+            else
+                tooLong = true;
+        }
+        if (c == std::char_traits<char>::eof() && line.empty() && !tooLong) break;
+        if (!tooLong && trim(line) == "quit") break;
+        CommandResult result =
+            tooLong ? CommandResult::failure("line longer than " + std::to_string(kMaxScriptBytes) +
+                                             " bytes")
+                    : execute(line);
         if (!result) ++failures;
         out << (result ? "ok" : "error");
         if (!result.message.empty()) out << ": " << result.message;

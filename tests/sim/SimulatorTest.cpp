@@ -97,7 +97,8 @@ TEST_F(SimTest, DumpAndExpectTextSeeOnlyWhatIsShown) {
     root->view()->addSubview(label);
     std::string dump = simulator.dump();
     EXPECT_NE(dump.find("Window {{0, 0}, {568, 320}}\n  View "), std::string::npos) << dump;
-    EXPECT_NE(dump.find("    Button #ok {{10, 10}, {100, 40}} \"OK\"\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("    Button #ok {{10, 10}, {100, 40}} \"OK\"\n"), std::string::npos)
+        << dump;
     EXPECT_NE(dump.find("Label #secret {{0, 60}, {100, 20}} hidden \"hidden words\""),
               std::string::npos)
         << dump;
@@ -327,6 +328,21 @@ TEST_F(SimTest, InteractiveModeAnswersEveryLineAndGoesOn) {
     EXPECT_EQ(simulator.runInteractive(in, out), 1);
     EXPECT_EQ(taps, 2);
     EXPECT_NE(out.str().find("error: unknown command \"bogus\""), std::string::npos) << out.str();
+}
+
+TEST_F(SimTest, InteractiveModeRefusesALineOverTheLimitAndGoesOn) {
+    // A line past the limit is refused whole and the next line still runs; the last line may
+    // end without a line break.
+    std::string longLine(sim::Simulator::kMaxScriptBytes + 10, 'x');
+    std::istringstream in("tap ok\n" + longLine + "\ntap ok");
+    std::ostringstream out;
+    EXPECT_EQ(simulator.runInteractive(in, out), 1);
+    EXPECT_EQ(taps, 2);
+    EXPECT_NE(out.str().find("error: line longer than " +
+                             std::to_string(sim::Simulator::kMaxScriptBytes) + " bytes"),
+              std::string::npos)
+        << out.str().substr(0, 200);
+    EXPECT_LT(out.str().size(), 1000u);
 }
 
 }  // namespace
