@@ -46,7 +46,7 @@ void Label::registerNibClass(NibRegistry& registry) {
         .property("numberOfLines",
                   [](Label& l, const Value& v, std::string& e) {
                       if (!nib::needNumber(v, e)) return false;
-                      l.setNumberOfLines(static_cast<int>(v.integerValue()));
+                      l.setNumberOfLines(v.intValue());
                       return true;
                   })
         .property("lineBreakMode", [](Label& l, const Value& v, std::string& e) {

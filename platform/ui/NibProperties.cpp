@@ -1,5 +1,7 @@
 #include "platform/ui/NibProperties.h"
 
+#include <cmath>
+
 #include "platform/foundation/Log.h"
 #include "platform/ui/Image.h"
 
@@ -16,6 +18,30 @@ bool needText(const Value& v, std::string& error) {
 bool needNumber(const Value& v, std::string& error) {
     if (v.isNumber()) return true;
     error = "expects a number";
+    return false;
+}
+
+namespace {
+
+const std::string kLimitText = std::to_string(static_cast<long>(NibRegistry::kMaxCoordinate));
+
+}  // namespace
+
+bool needCoordinate(const Value& v, std::string& error) {
+    if (v.isNumber() && !v.isBool()) {
+        const double d = v.doubleValue();
+        if (std::isfinite(d) && std::fabs(d) <= NibRegistry::kMaxCoordinate) return true;
+    }
+    error = "expects a number from -" + kLimitText + " to " + kLimitText;
+    return false;
+}
+
+bool needLength(const Value& v, std::string& error) {
+    if (v.isNumber() && !v.isBool()) {
+        const double d = v.doubleValue();
+        if (d >= 0 && d <= NibRegistry::kMaxCoordinate) return true;  // false for NaN
+    }
+    error = "expects a length from 0 to " + kLimitText;
     return false;
 }
 

@@ -24,6 +24,10 @@ namespace nib {
 
 bool needText(const foundation::Value& v, std::string& error);
 bool needNumber(const foundation::Value& v, std::string& error);
+// A number a view's geometry or drawing can take: within NibRegistry::kMaxCoordinate and, for
+// a length, not negative; anything else could reach an integer conversion or an endless layout.
+bool needCoordinate(const foundation::Value& v, std::string& error);
+bool needLength(const foundation::Value& v, std::string& error);
 // A font size in points: a number from 0 to Font::kMaxSize.
 bool needFontSize(const foundation::Value& v, std::string& error);
 std::optional<Color> needColor(const foundation::Value& v, std::string& error);
@@ -84,7 +88,16 @@ Setter<T> flag(void (C::*set)(bool), const char* expects = "expects a boolean") 
 template <class T, class C>
 Setter<T> number(void (C::*set)(double)) {
     return [set](T& object, const foundation::Value& v, std::string& error) {
-        if (!needNumber(v, error)) return false;
+        if (!needCoordinate(v, error)) return false;
+        (object.*set)(v.doubleValue());
+        return true;
+    };
+}
+
+template <class T, class C>
+Setter<T> length(void (C::*set)(double)) {
+    return [set](T& object, const foundation::Value& v, std::string& error) {
+        if (!needLength(v, error)) return false;
         (object.*set)(v.doubleValue());
         return true;
     };

@@ -274,7 +274,7 @@ void TableView::didScroll() {
 void TableView::registerNibClass(NibRegistry& registry) {
     using foundation::Value;
     registry.add<TableView, ScrollView>()
-        .property("rowHeight", nib::number<TableView>(&TableView::setRowHeight))
+        .property("rowHeight", nib::length<TableView>(&TableView::setRowHeight))
         .property("separatorColor", nib::color<TableView>(&TableView::setSeparatorColor))
         .outlet("dataSource",
                 [](TableView& t, const NibRegistry::Object& target) {

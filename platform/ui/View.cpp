@@ -336,7 +336,7 @@ void View::registerNibClass(NibRegistry& registry) {
         .property("userInteractionEnabled", nib::flag<View>(&View::setUserInteractionEnabled))
         .property("tag", [](View& view, const Value& v, std::string& error) {
             if (!nib::needNumber(v, error)) return false;
-            view.setTag(static_cast<int>(v.integerValue()));
+            view.setTag(v.intValue());
             return true;
         });
 }

@@ -1,6 +1,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/foundation/Log.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
@@ -110,6 +113,25 @@ TEST_F(WidgetNibTest, WidgetsAreMadeWithTheirPropertiesAndActions) {
     EXPECT_EQ(spin->style(), ActivityIndicatorStyle::Gray);
 }
 
+TEST_F(WidgetNibTest, WholeNumberPropertiesHoldToTheIntRange) {
+    struct Case {
+        const char* value;
+        int expected;
+    } cases[] = {{"4294967297", INT_MAX}, {"-4294967297", INT_MIN}, {"1e300", INT_MAX}, {"3", 3}};
+    for (const auto& c : cases) {
+        std::string nib =
+            std::string(R"({"objects": [{"class": "Label", "id": "l", "properties": {"tag": )") +
+            c.value + R"(, "numberOfLines": )" + c.value + "}}]}";
+        auto result = NibLoader::loadText(nib, "Whole", std::make_shared<NibOwner>());
+        ASSERT_TRUE(result) << result.error;
+        auto label = result.first<Label>();
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->tag(), c.expected) << c.value;
+        // A negative line count is no limit.
+        EXPECT_EQ(label->numberOfLines(), std::max(c.expected, 0)) << c.value;
+    }
+}
+
 TEST_F(WidgetNibTest, BadPropertyValuesAreClearErrors) {
     struct Case {
         const char* object;
@@ -147,6 +169,17 @@ TEST_F(WidgetNibTest, BadPropertyValuesAreClearErrors) {
          "\"fontSize\": expects a font size"},
         {R"({"class": "Button", "id": "b", "actions": [{"selector": "btnClicked:", "target": "owner", "event": "valueChanged"}]})",
          "b"},
+        // Plain numbers that reach layout and drawing hold to the geometry's range.
+        {R"({"class": "TableView", "id": "t", "properties": {"rowHeight": 1e200}})",
+         "\"rowHeight\": expects a length from 0 to 100000"},
+        {R"({"class": "TableView", "id": "t", "properties": {"rowHeight": -44}})",
+         "\"rowHeight\": expects a length"},
+        {R"({"class": "TableView", "id": "t", "properties": {"rowHeight": true}})",
+         "\"rowHeight\": expects a length"},
+        {R"({"class": "View", "id": "v", "properties": {"alpha": 1e308}})",
+         "\"alpha\": expects a number from -100000 to 100000"},
+        {R"({"class": "View", "id": "v", "properties": {"zPosition": -1e200}})",
+         "\"zPosition\": expects a number"},
     };
     for (const auto& c : cases) {
         std::string nib = std::string(R"({"objects": [)") + c.object + "]}";
