@@ -85,22 +85,25 @@ Setter<T> flag(void (C::*set)(bool), const char* expects = "expects a boolean") 
     };
 }
 
+// A number that `check` accepts, handed to `set`.
 template <class T, class C>
-Setter<T> number(void (C::*set)(double)) {
-    return [set](T& object, const foundation::Value& v, std::string& error) {
-        if (!needCoordinate(v, error)) return false;
+Setter<T> checkedNumber(void (C::*set)(double),
+                        bool (*check)(const foundation::Value&, std::string&)) {
+    return [set, check](T& object, const foundation::Value& v, std::string& error) {
+        if (!check(v, error)) return false;
         (object.*set)(v.doubleValue());
         return true;
     };
 }
 
 template <class T, class C>
+Setter<T> number(void (C::*set)(double)) {
+    return checkedNumber<T>(set, &needCoordinate);
+}
+
+template <class T, class C>
 Setter<T> length(void (C::*set)(double)) {
-    return [set](T& object, const foundation::Value& v, std::string& error) {
-        if (!needLength(v, error)) return false;
-        (object.*set)(v.doubleValue());
-        return true;
-    };
+    return checkedNumber<T>(set, &needLength);
 }
 
 // "fontSize" and "boldFont", changing one part of the font a getter and setter pair hold.
