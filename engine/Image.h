@@ -10,9 +10,14 @@ namespace cocos2d {
 
 class Image {
 public:
+    // The largest side a phone's GPU takes as a texture. A PNG that declares more is refused
+    // from its header, before any pixel memory is taken: its header alone is a few bytes.
+    static constexpr uint32_t kMaxSide = 8192;
+
     // Reads the file through FileUtils::getDataFromFile and decodes it; false on any failure.
     bool initWithImageFile(const std::string& path);
-    // Decodes PNG bytes into RGBA8 pixels; false when they are not a complete PNG.
+    // Decodes PNG bytes into RGBA8 pixels; false when they are not a complete PNG or a side
+    // exceeds kMaxSide.
     bool initWithImageData(const unsigned char* data, size_t size);
 
     int getWidth() const { return width_; }

@@ -1,4 +1,5 @@
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -6,6 +7,7 @@
 #include "engine/Application.h"
 #include "engine/Console.h"
 #include "engine/GLViewImpl.h"
+#include "engine/Image.h"
 #include "engine/scripting/EngineBindings.h"
 #include "engine/scripting/ReflectionBridge.h"
 #include "tests/engine/EngineTestFixture.h"
@@ -40,7 +42,8 @@ public:
     bool applicationDidFinishLaunching() override {
         ++launches;
         Director* d = Director::getInstance();
-        if (!d->getOpenGLView()) d->setOpenGLView(GLViewImpl::createWithRect("test", Rect(0, 0, 8, 6)));
+        if (!d->getOpenGLView())
+            d->setOpenGLView(GLViewImpl::createWithRect("test", Rect(0, 0, 8, 6)));
         d->setAnimationInterval(1.0 / 60.0);
         ScriptingCore* sc = ScriptingCore::getInstance();
         addLaunchRegisterCallbacks(sc, registerOwnBinding);
@@ -69,11 +72,13 @@ protected:
     void SetUp() override {
         EngineTestFixture::SetUp();
         FileUtils::getInstance()->setSearchPaths(
-            {std::string(VELLIMOR_SOURCE_DIR) + "/tests/engine/fixtures", std::string(VELLIMOR_SOURCE_DIR) + "/Resources"});
-        ReflectionBridge::instance().registerClassMethod("netWork", "getNetInfo:", [this](const std::vector<Value>& a) {
-            bridgeArgs = a;
-            return ReflectionBridge::Result::object(Value("net:" + a[0].stringValue()));
-        });
+            {std::string(VELLIMOR_SOURCE_DIR) + "/tests/engine/fixtures",
+             std::string(VELLIMOR_SOURCE_DIR) + "/Resources"});
+        ReflectionBridge::instance().registerClassMethod(
+            "netWork", "getNetInfo:", [this](const std::vector<Value>& a) {
+                bridgeArgs = a;
+                return ReflectionBridge::Result::object(Value("net:" + a[0].stringValue()));
+            });
         g_ownRuns = 0;
     }
     void TearDown() override {
@@ -82,7 +87,8 @@ protected:
     }
     void runFrames(int n) {
         uint64_t target = Director::getInstance()->getTotalFrames() + static_cast<uint64_t>(n);
-        loop->runUntil([&] { return Director::getInstance()->getTotalFrames() >= target; }, foundation::seconds(5));
+        loop->runUntil([&] { return Director::getInstance()->getTotalFrames() >= target; },
+                       foundation::seconds(5));
     }
     std::vector<Value> bridgeArgs;
 };
@@ -98,11 +104,13 @@ TEST_F(EngineLaunchTest, LaunchRunsBootAndEntryScriptsCallsTheBridgeAndReceivesF
     EXPECT_TRUE(logged("main.js ran fresh"));
     EXPECT_EQ(eval("bridgeAnswer"), "net:wifi");
     EXPECT_EQ(bridgeArgs, (std::vector<Value>{Value("wifi")}));
-    for (const char* ns : {"cc", "sys", "cp", "gl", "ccui", "ccs", "sp", "jsb", "qd", "cc.game", "jsb.reflection"})
+    for (const char* ns :
+         {"cc", "sys", "cp", "gl", "ccui", "ccs", "sp", "jsb", "qd", "cc.game", "jsb.reflection"})
         EXPECT_EQ(eval("typeof " + std::string(ns)), "object") << ns;
     for (const char* cls : {"XMLHttpRequest", "WebSocket", "SocketIO"}) {
         EXPECT_EQ(eval("typeof " + std::string(cls)), "function");
-        EXPECT_EQ(eval("(function(){ try { new " + std::string(cls) + "(); return 'made'; } catch (e) { return e.message; } })()"),
+        EXPECT_EQ(eval("(function(){ try { new " + std::string(cls) +
+                       "(); return 'made'; } catch (e) { return e.message; } })()"),
                   std::string(cls) + " is not provided on this platform");
     }
 
@@ -130,12 +138,14 @@ TEST_F(EngineLaunchTest, LaunchRunsBootAndEntryScriptsCallsTheBridgeAndReceivesF
 TEST_F(EngineLaunchTest, RestartRunsLaunchAgainWithAFreshGlobal) {
     TestApplication app;
     app.run();
-    ASSERT_TRUE(ScriptingCore::getInstance()->evalString("leftover = 'old VM'; cc.game.restart();"));
+    ASSERT_TRUE(
+        ScriptingCore::getInstance()->evalString("leftover = 'old VM'; cc.game.restart();"));
     EXPECT_EQ(app.launches, 1);  // not under the running script
     runFrames(1);
     EXPECT_EQ(app.launches, 2);
     EXPECT_EQ(g_ownRuns, 2);
-    EXPECT_EQ(ScriptingCore::getInstance()->registerCallbackCount(), 23u);  // the list was cleared first
+    EXPECT_EQ(ScriptingCore::getInstance()->registerCallbackCount(),
+              23u);  // the list was cleared first
     EXPECT_EQ(eval("typeof leftover"), "undefined");
     EXPECT_TRUE(logged("main.js ran fresh"));
     EXPECT_FALSE(logged("main.js ran stale"));
@@ -165,6 +175,51 @@ std::string makePng(int w, int h) {
     return out;
 }
 
+// The PNG with its header's width and height replaced (and the header's check sum made good),
+// so a file of a few bytes declares any size.
+std::string withDeclaredSize(std::string png, uint32_t w, uint32_t h) {
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>(v >> (24 - 8 * i));
+    };
+    // Signature (8), then the header chunk: length (4), "IHDR" (4), 13 bytes of data, CRC.
+    put(16, w);
+    put(20, h);
+    const auto* chunk = reinterpret_cast<const Bytef*>(png.data() + 12);
+    put(29, static_cast<uint32_t>(crc32(0, chunk, 17)));
+    return png;
+}
+
+TEST(ImageDecoding, SizesAGpuCannotTakeAreRefusedFromTheHeader) {
+    const int kMax = static_cast<int>(cocos2d::Image::kMaxSide);
+    const std::string small = makePng(3, 2);
+    struct Case {
+        std::string png;
+        bool decodes;
+        const char* what;
+    } cases[] = {
+        {small, true, "3x2"},
+        {makePng(kMax, 1), true, "as wide as a texture can be"},
+        {makePng(kMax + 1, 1), false, "one pixel wider"},
+        {makePng(1, kMax + 1), false, "one pixel taller"},
+        // A few bytes that declare terabytes of pixels (libpng's own ceiling is a million a side).
+        {withDeclaredSize(small, 1000000, 1000000), false, "a million a side"},
+        {withDeclaredSize(small, 0x7fffffff, 0x7fffffff), false, "the largest a header holds"},
+    };
+    for (const auto& c : cases) {
+        cocos2d::Image image;
+        EXPECT_EQ(image.initWithImageData(reinterpret_cast<const unsigned char*>(c.png.data()),
+                                          c.png.size()),
+                  c.decodes)
+            << c.what;
+        if (c.decodes)
+            EXPECT_EQ(image.getData().size(),
+                      size_t(image.getWidth()) * size_t(image.getHeight()) * 4)
+                << c.what;
+        else
+            EXPECT_TRUE(image.getData().empty()) << c.what;
+    }
+}
+
 TEST_F(EngineLaunchTest, ScriptsLoadATextureThroughTheFileReaderAndLearnItsSize) {
     testsupport::TempDir dir;
     std::string png = makePng(3, 2);
@@ -179,7 +234,8 @@ TEST_F(EngineLaunchTest, ScriptsLoadATextureThroughTheFileReaderAndLearnItsSize)
         reads.push_back(name + (textMode ? ":text" : ":bytes"));
         return FileUtils::defaultWholeFileReader(name, textMode);
     });
-    EXPECT_EQ(eval("(function(){ var t = cc.textureCache.addImage('ok.png'); return t.width + 'x' + t.height; })()"),
+    EXPECT_EQ(eval("(function(){ var t = cc.textureCache.addImage('ok.png'); return t.width + 'x' "
+                   "+ t.height; })()"),
               "3x2");
     EXPECT_EQ(reads, (std::vector<std::string>{dir.file("ok.png") + ":bytes"}));
     EXPECT_EQ(eval("cc.textureCache.addImage('cut.png')"), "null");
