@@ -79,15 +79,14 @@ void Log::line(const std::string& text) { store(capped(text), true); }
 
 void Log::raw(const std::string& text) { store(capped(text), false); }
 
-void Log::format(const char* fmt, ...) {
-    // Only what the line can carry is formatted; the rest is measured, never built.
-    va_list ap;
-    va_start(ap, fmt);
+namespace {
+
+// Formats only what one line carries; the rest is measured by vsnprintf, never built.
+std::string formatBounded(const char* fmt, va_list ap) {
     va_list again;
     va_copy(again, ap);
     char small[512];
     int n = std::vsnprintf(small, sizeof small, fmt, ap);
-    va_end(ap);
     std::string text;
     if (n < 0) {
         n = 0;
@@ -96,18 +95,35 @@ void Log::format(const char* fmt, ...) {
     } else {
         // One byte past the cap shows whether the cut would split a character; room for the
         // note is kept from the start.
-        text.reserve(kMaxLineBytes + 64);
-        text.resize(std::min(static_cast<size_t>(n), kMaxLineBytes + 1) + 1);
+        text.reserve(Log::kMaxLineBytes + 64);
+        text.resize(std::min(static_cast<size_t>(n), Log::kMaxLineBytes + 1) + 1);
         std::vsnprintf(text.data(), text.size(), fmt, again);
         text.pop_back();
     }
     va_end(again);
     const auto total = static_cast<size_t>(n);
-    if (total > kMaxLineBytes) {
-        text.resize(BoundedText::cutPoint(text, kMaxLineBytes));
+    if (total > Log::kMaxLineBytes) {
+        text.resize(BoundedText::cutPoint(text, Log::kMaxLineBytes));
         text += leftOutNote(total - text.size());
     }
+    return text;
+}
+
+}  // namespace
+
+void Log::format(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string text = formatBounded(fmt, ap);
+    va_end(ap);
     store(std::move(text), true);
+}
+
+void Log::rawFormatV(const char* fmt, va_list args) {
+    std::string text = formatBounded(fmt, args);
+    // One entry per call: a trailing newline would only add an empty line.
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    store(std::move(text), false);
 }
 
 std::vector<std::string> Log::captured() {

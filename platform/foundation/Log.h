@@ -3,6 +3,7 @@
 // stderr. Keeps an in-memory capture that tests read line by line. A line carries at most
 // kMaxLineBytes of its text, and the capture keeps only the newest lines within its bounds.
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ public:
     static void format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
     // Writes text as it is, one entry, no prefix (the engine's own log uses this).
     static void raw(const std::string& text);
+    // raw() from a printf-style format, formatted only up to the cap as format() is; trailing
+    // line breaks are dropped.
+    static void rawFormatV(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
 
     // The texts logged since the last clear (without the time stamp prefix).
     static std::vector<std::string> captured();

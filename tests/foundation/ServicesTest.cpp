@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdarg>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -101,6 +102,15 @@ TEST(LogTest, CaptureKeepsEachEntryWholeAndInOrder) {
     EXPECT_TRUE(Log::contains("t3-249"));
 }
 
+// The engine's log forwards its arguments this way.
+void rawFormat(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void rawFormat(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    Log::rawFormatV(fmt, args);
+    va_end(args);
+}
+
 TEST(LogTest, LongLinesKeepTheirStartAndSayWhatWasLeftOut) {
     Log::setEcho(false);
     auto repeated = [](const std::string& unit) {
@@ -117,6 +127,7 @@ TEST(LogTest, LongLinesKeepTheirStartAndSayWhatWasLeftOut) {
         [](const std::string& t) { Log::line(t); },
         [](const std::string& t) { Log::raw(t); },
         [](const std::string& t) { Log::format("%s", t.c_str()); },
+        [](const std::string& t) { rawFormat("%s", t.c_str()); },
     };
     // The cap falls on each byte of a sequence in turn, for every way of writing a line.
     for (size_t lead : {0, 1, 2, 3}) {
@@ -151,19 +162,30 @@ TEST(LogTest, LongLinesKeepTheirStartAndSayWhatWasLeftOut) {
 
 TEST(LogTest, FormattingBuildsNoMoreThanOneLine) {
     Log::setEcho(false);
-    Log::clearCapture();
     const std::string body(8 << 20, 'z');
-    size_t built;
-    {
-        testsupport::AllocationMeter meter;
-        Log::format("response json: %s %d", body.c_str(), 7);
-        built = meter.bytes();
+    // The platform's own lines and the engine's raw ones.
+    const std::function<void()> writers[] = {
+        [&] { Log::format("response json: %s %d", body.c_str(), 7); },
+        [&] { rawFormat("response json: %s %d\n", body.c_str(), 7); },
+    };
+    for (const auto& write : writers) {
+        Log::clearCapture();
+        size_t built;
+        {
+            testsupport::AllocationMeter meter;
+            write();
+            built = meter.bytes();
+        }
+        EXPECT_LE(built, 4 * Log::kMaxLineBytes);
+        auto lines = Log::captured();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("response json: zzz", 0), 0u);
+        EXPECT_NE(lines[0].find(" more bytes not logged)"), std::string::npos);
     }
-    EXPECT_LE(built, 4 * Log::kMaxLineBytes);
-    auto lines = Log::captured();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("response json: zzz", 0), 0u);
-    EXPECT_NE(lines[0].find(" more bytes not logged)"), std::string::npos);
+    // A short raw line loses only its trailing line breaks.
+    Log::clearCapture();
+    rawFormat("#### %d %s\n\n", 2, "ok");
+    EXPECT_EQ(Log::captured(), std::vector<std::string>{"#### 2 ok"});
     Log::clearCapture();
 }
 
