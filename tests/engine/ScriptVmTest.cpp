@@ -206,6 +206,22 @@ TEST_F(ScriptVmTest, PendingJobsDieWithTheirVm) {
     EXPECT_FALSE(logged("stale job ran"));
 }
 
+TEST_F(ScriptVmTest, AnEntryThatOutlivesItsVmTouchesNothing) {
+    startScripts();
+    {
+        // Native code inside a script call when the VM goes away under it, and a new VM (maybe
+        // where the old one was) is up before that code returns.
+        ScriptVm::Entry outer(core()->getGlobalContext());
+        ScriptVm::Entry inner(core()->getGlobalContext());
+        core()->cleanup();
+        startScripts();
+    }
+    // The new VM's own entries are untouched: its promise jobs still run when a call ends.
+    ASSERT_TRUE(core()->evalString(
+        "var seen = 'not yet'; Promise.resolve().then(() => { seen = 'ran'; });"));
+    EXPECT_EQ(global("seen"), "ran");
+}
+
 TEST_F(ScriptVmTest, RejectionsNobodyHandlesAreReported) {
     struct Row {
         const char* script;
