@@ -229,7 +229,7 @@ TEST_F(BridgeTest, RegistrationChangesAreSeenByTheNextCallAndTextsKeepEveryChara
         {"'" + longText + "'", longText},
         {"['a', 'b'].join('-')", "a-b"},
         {"'\\u0080'", "\xc2\x80"},
-        {"'a\\u0080b'", "a\xc2\x80" "b"},
+        {"'a\\u0080z'", "a\xc2\x80z"},
         {"'\\x7f\\x80\\x81'", "\x7f\xc2\x80\xc2\x81"},
         {"'\\u00a0\\u00ff'", "\xc2\xa0\xc3\xbf"},
         {"'ab' + String.fromCharCode(0x80)", "ab\xc2\x80"},
