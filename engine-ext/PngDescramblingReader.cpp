@@ -4,8 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <vector>
+#include <cstddef>
 
 #include "engine-ext/ImageDescrambling.h"
 #include "engine/FileUtils.h"
@@ -38,8 +39,10 @@ cocos2d::Data PngDescramblingReader::read(const std::string& filename, bool text
     }
     const size_t size = static_cast<size_t>(info.st_size);
 
-    // Text mode keeps a zero byte after the content, as the engine's reader does.
-    std::vector<unsigned char> buffer(textMode ? size + 1 : size);
+    // Not zeroed: the read writes every byte that is answered. Text mode keeps a zero byte
+    // after the content, as the engine's reader does.
+    cocos2d::Data::Bytes buffer;
+    buffer.resize(textMode ? size + 1 : size);
     size_t count = 0;
     while (count < size) {
         const ssize_t n = ::read(fd, buffer.data() + count, size - count);
@@ -49,6 +52,9 @@ cocos2d::Data PngDescramblingReader::read(const std::string& filename, bool text
     }
     ::close(fd);
     if (count == 0) return {};
+    // A file that shrank while it was read: the step still covers the length it had, over
+    // zeros rather than whatever the storage held.
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(count), buffer.end(), 0);
 
     // The step covers the file's length even after a short read; only count bytes are answered.
     if (qualifies(filename)) descrambleImageBytes(buffer.data(), size, *key_);

@@ -1,11 +1,10 @@
-#include <utility>
-
 #include "engine/FileUtils.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Sandbox.h"
@@ -142,12 +141,14 @@ Data FileUtils::defaultWholeFileReader(const std::string& filename, bool textMod
     if (filename.empty()) return Data();
     std::string path = getInstance()->fullPathForFilename(filename);
     if (path.empty()) return Data();
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), textMode ? "rt" : "rb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), textMode ? "rt" : "rb"),
+                                               &std::fclose);
     if (!file) return Data();
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return Data();
     long size = std::ftell(file.get());
     if (size <= 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return Data();
-    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    Data::Bytes bytes;
+    bytes.resize(static_cast<size_t>(size));  // not zeroed: only what fread wrote is kept
     size_t count = std::fread(bytes.data(), 1, bytes.size(), file.get());
     if (count == 0) return Data();
     bytes.resize(count);

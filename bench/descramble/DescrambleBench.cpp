@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -102,8 +103,9 @@ void BM_DescramblePortable(benchmark::State& state) { descramble(state, Descramb
 
 // The byte pass alone, against the portable table loop.
 void table(benchmark::State& state, DescrambleIsa isa) {
-    inPlace(state, isa, isa == DescrambleIsa::Portable ? "" : "BM_TablePassPortable",
-            [isa](unsigned char* p, size_t size) { engine_ext::kernels::table(p, size, key(), isa); });
+    inPlace(
+        state, isa, isa == DescrambleIsa::Portable ? "" : "BM_TablePassPortable",
+        [isa](unsigned char* p, size_t size) { engine_ext::kernels::table(p, size, key(), isa); });
 }
 
 void BM_TablePassPortable(benchmark::State& state) { table(state, DescrambleIsa::Portable); }
@@ -148,7 +150,7 @@ Files& files() {
     return f;
 }
 
-// One plain whole-file read: open, size, one allocation, one read.
+// One plain whole-file read: open, size, one allocation left uninitialised, one read.
 void BM_PlainWholeFileRead(benchmark::State& state) {
     const std::string path = files().path(state.range(0), "bin");
     for (auto _ : state) {
@@ -158,11 +160,12 @@ void BM_PlainWholeFileRead(benchmark::State& state) {
             state.SkipWithError("cannot open");
             break;
         }
-        std::vector<unsigned char> bytes(static_cast<size_t>(info.st_size));
-        ssize_t n = ::read(fd, bytes.data(), bytes.size());
+        auto bytes =
+            std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(info.st_size));
+        ssize_t n = ::read(fd, bytes.get(), static_cast<size_t>(info.st_size));
         ::close(fd);
         if (n != info.st_size) state.SkipWithError("short read");
-        benchmark::DoNotOptimize(bytes.data());
+        benchmark::DoNotOptimize(bytes.get());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }

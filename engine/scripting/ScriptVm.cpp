@@ -3,13 +3,17 @@
 #include <js/ErrorReport.h>
 #include <js/Exception.h>
 #include <js/Initialization.h>
+#include <js/Interrupt.h>
+#include <js/MemoryCallbacks.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "engine/Console.h"
 #include "engine/Director.h"
 #include "engine/scripting/SelfHostedCache.h"
+#include "platform/foundation/Settings.h"
 
 namespace cocos2d {
 
@@ -18,12 +22,41 @@ namespace {
 const JSClass kGlobalClass = {
     "global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
 
-constexpr uint32_t kHeapMaxBytes = 64u * 1024u * 1024u;
+constexpr const char* kHeapLimitSetting = "scriptHeapLimitMiB";
+
+// The engine's own ceiling on its cells, above the VM's: near it the collector runs over and
+// over before it gives up, while the VM's check stops a runaway at its first collection past
+// the limit.
+uint32_t cellCeiling(size_t heapLimit) {
+    const uint64_t ceiling = uint64_t{heapLimit} + heapLimit / 2;
+    return static_cast<uint32_t>(std::min<uint64_t>(ceiling, UINT32_MAX));
+}
+
+double numberProperty(JSContext* cx, JS::HandleObject object, const char* name) {
+    JS::RootedValue value(cx);
+    if (!JS_GetProperty(cx, object, name, &value) || !value.isNumber()) return -1;
+    return value.toNumber();
+}
 
 }  // namespace
 
-std::unique_ptr<ScriptVm> ScriptVm::create() {
-    JSContext* cx = JS_NewContext(kHeapMaxBytes);
+size_t ScriptVm::heapLimitFromSettings() {
+    const foundation::Value value = foundation::Settings::instance().value(kHeapLimitSetting);
+    if (value.isAbsent()) return size_t{kDefaultHeapLimitMiB} << 20;
+    const int64_t mib = value.isNumber() || value.isString() ? value.integerValue() : 0;
+    if (mib < kMinHeapLimitMiB || mib > kMaxHeapLimitMiB) {
+        log("ScriptingCore: %s \"%s\" is not a size from %lld to %lld MiB; the limit is %lld MiB",
+            kHeapLimitSetting, value.description().c_str(),
+            static_cast<long long>(kMinHeapLimitMiB), static_cast<long long>(kMaxHeapLimitMiB),
+            static_cast<long long>(kDefaultHeapLimitMiB));
+        return size_t{kDefaultHeapLimitMiB} << 20;
+    }
+    return static_cast<size_t>(mib) << 20;
+}
+
+std::unique_ptr<ScriptVm> ScriptVm::create(size_t heapLimitBytes) {
+    const uint32_t cellLimit = cellCeiling(heapLimitBytes);
+    JSContext* cx = JS_NewContext(cellLimit);
     if (!cx) {
         log("ScriptingCore: could not create a JavaScript context");
         return nullptr;
@@ -31,14 +64,14 @@ std::unique_ptr<ScriptVm> ScriptVm::create() {
     if (!SelfHostedCache::initialise(cx)) {
         // A refused cache spoils the context; a fresh one compiles the code itself.
         JS_DestroyContext(cx);
-        cx = JS_NewContext(kHeapMaxBytes);
+        cx = JS_NewContext(cellLimit);
         if (!cx || !SelfHostedCache::initialise(cx)) {
             log("ScriptingCore: could not initialise the JavaScript context");
             if (cx) JS_DestroyContext(cx);
             return nullptr;
         }
     }
-    std::unique_ptr<ScriptVm> vm(new ScriptVm(cx));
+    std::unique_ptr<ScriptVm> vm(new ScriptVm(cx, heapLimitBytes));
     JS::RealmOptions options;
     JS::RootedObject global(
         cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
@@ -54,11 +87,78 @@ std::unique_ptr<ScriptVm> ScriptVm::create() {
         reportPendingException(cx);
         return nullptr;
     }
+    // The engine's live view of its heap: cells and the memory they own, all zones.
+    JS::RootedObject memoryInfo(cx, js::gc::NewMemoryInfoObject(cx));
+    if (!memoryInfo) {
+        reportPendingException(cx);
+        return nullptr;
+    }
+    vm->memoryInfo_ = std::make_unique<JS::PersistentRootedObject>(cx, memoryInfo);
+    JS_SetGCCallback(cx, afterCollection, nullptr);
+    JS::SetGCNurseryCollectionCallback(cx, afterNurseryCollection);
+    JS::SetOutOfMemoryCallback(cx, onOutOfMemory, vm.get());
+    JS_AddInterruptCallback(cx, checkHeap);
     return vm;
 }
 
-ScriptVm::ScriptVm(JSContext* cx) : cx_(cx), jobs_(std::make_unique<ScriptJobQueue>(cx)) {
+ScriptVm::ScriptVm(JSContext* cx, size_t heapLimit)
+    : cx_(cx), heapLimit_(heapLimit), jobs_(std::make_unique<ScriptJobQueue>(cx)) {
     JS_SetContextPrivate(cx, this);
+}
+
+size_t ScriptVm::heapBytes() {
+    if (!memoryInfo_) return 0;
+    JS::RootedObject info(cx_, *memoryInfo_);
+    const double cells = numberProperty(cx_, info, "gcBytes");
+    const double owned = numberProperty(cx_, info, "mallocBytes");
+    if (cells < 0 || owned < 0) return SIZE_MAX;
+    return static_cast<size_t>(cells + owned);
+}
+
+// Every collection is a moment the heap may have grown: the next check point of the running
+// script measures it. Measuring needs the engine idle, which it is not here.
+void ScriptVm::afterCollection(JSContext* cx, JSGCStatus status, JS::GCReason, void*) {
+    ScriptVm* vm = from(cx);
+    if (status != JSGC_END || !vm || vm->checkingHeap_) return;
+    vm->heapCheckDue_ = true;
+    JS_RequestInterruptCallback(cx);
+}
+
+void ScriptVm::afterNurseryCollection(JSContext* cx, JS::GCNurseryProgress progress,
+                                      JS::GCReason reason) {
+    if (progress == JS::GCNurseryProgress::GC_NURSERY_COLLECTION_END)
+        afterCollection(cx, JSGC_END, reason, nullptr);
+}
+
+bool ScriptVm::checkHeap(JSContext* cx) {
+    ScriptVm* vm = from(cx);
+    if (!vm || !vm->heapCheckDue_ || vm->checkingHeap_) return true;
+    vm->heapCheckDue_ = false;
+    vm->checkingHeap_ = true;
+    size_t used = vm->heapBytes();
+    if (used > vm->heapLimit_) {
+        // Garbage of an earlier runaway goes first; only what is still reachable counts.
+        JS::PrepareForFullGC(cx);
+        JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
+        used = vm->heapBytes();
+    }
+    vm->checkingHeap_ = false;
+    if (used <= vm->heapLimit_) return true;
+    JS_ReportOutOfMemory(cx);
+    return false;
+}
+
+void ScriptVm::onOutOfMemory(JSContext* cx, void* data) {
+    auto* vm = static_cast<ScriptVm*>(data);
+    JS::AutoFilename file;
+    unsigned line = 0;
+    if (JS::DescribeScriptedCaller(cx, &file, &line) && file.get()) {
+        vm->outOfMemoryFile_ = file.get();
+        vm->outOfMemoryLine_ = line;
+    } else {
+        vm->outOfMemoryFile_.clear();
+        vm->outOfMemoryLine_ = 0;
+    }
 }
 
 ScriptVm* ScriptVm::from(JSContext* cx) {
@@ -79,6 +179,7 @@ ScriptVm::~ScriptVm() {
     for (KeptValue* value : kept) value->dropRoot();
     jobs_->clear();
     bindings_.clear();
+    memoryInfo_.reset();
     global_.reset();
     if (realmEntered_) JS::LeaveRealm(cx_, outerRealm_);
     JS_SetContextPrivate(cx_, nullptr);
@@ -111,6 +212,16 @@ const KeptValue* ScriptVm::setScriptEventData(const KeptValue* data) {
 
 void ScriptVm::reportPendingException(JSContext* cx) {
     if (!cx || !JS_IsExceptionPending(cx)) return;
+    if (JS_IsThrowingOutOfMemory(cx)) {
+        // The error holds no location; the one seen where it arose does.
+        JS_ClearPendingException(cx);
+        ScriptVm* vm = from(cx);
+        const bool located = vm && !vm->outOfMemoryFile_.empty();
+        log("JS: %s:%u:out of memory (script heap limit %zu MiB)",
+            located ? vm->outOfMemoryFile_.c_str() : "(unknown)",
+            located ? vm->outOfMemoryLine_ : 0, vm ? vm->heapLimit_ >> 20 : 0);
+        return;
+    }
     JS::ExceptionStack exnStack(cx);
     if (!JS::StealPendingExceptionStack(cx, &exnStack)) {
         JS_ClearPendingException(cx);

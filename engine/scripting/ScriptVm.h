@@ -4,11 +4,14 @@
 // code. The context points back at it, so code holding a JSContext* finds its VM without the
 // script core; cleaning the VM up is dropping this object.
 
+#include <js/GCAPI.h>
 #include <jsapi.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_set>
 
 #include "engine/EventListenerCustom.h"
@@ -20,8 +23,19 @@ namespace cocos2d {
 
 class ScriptVm {
 public:
+    // The script heap's ceiling when the settings name none: a phone-sized game keeps a few tens
+    // of MiB of script objects, and a device of 1 GiB lets an application hold about half of it.
+    static constexpr int64_t kDefaultHeapLimitMiB = 256;
+    static constexpr int64_t kMinHeapLimitMiB = 16;
+    static constexpr int64_t kMaxHeapLimitMiB = 2048;
+    // The ceiling the settings ask for ("scriptHeapLimitMiB"); a value out of range is logged and
+    // the default used.
+    static size_t heapLimitFromSettings();
+
     // A new context with its global object, entered for the VM's life; null (logged) on failure.
-    static std::unique_ptr<ScriptVm> create();
+    // Once its heap (garbage-collected cells and the memory they own) grows past heapLimitBytes,
+    // the running script stops with an out-of-memory error.
+    static std::unique_ptr<ScriptVm> create(size_t heapLimitBytes = kDefaultHeapLimitMiB << 20);
     // The VM of a context made by create(); null for any other context.
     static ScriptVm* from(JSContext* cx);
     ~ScriptVm();
@@ -29,6 +43,9 @@ public:
     ScriptVm& operator=(const ScriptVm&) = delete;
 
     JSContext* context() const { return cx_; }
+    size_t heapLimitBytes() const { return heapLimit_; }
+    // The bytes the heap holds now: its cells and the memory they own. Runs no script.
+    size_t heapBytes();
     JSObject* global() const { return global_ ? global_->get() : nullptr; }
     JsBindingRegistry& bindings() { return bindings_; }
     ScriptJobQueue& jobs() { return *jobs_; }
@@ -65,11 +82,22 @@ public:
 
 private:
     friend class KeptValue;
-    explicit ScriptVm(JSContext* cx);
+    ScriptVm(JSContext* cx, size_t heapLimit);
+    static void afterCollection(JSContext* cx, JSGCStatus status, JS::GCReason, void*);
+    static void afterNurseryCollection(JSContext* cx, JS::GCNurseryProgress progress, JS::GCReason);
+    static bool checkHeap(JSContext* cx);
+    static void onOutOfMemory(JSContext* cx, void* vm);
     void attach(KeptValue* value) { kept_.insert(value); }
     void detach(KeptValue* value) { kept_.erase(value); }
 
     JSContext* cx_;
+    size_t heapLimit_;
+    std::unique_ptr<JS::PersistentRootedObject> memoryInfo_;
+    bool heapCheckDue_ = false;
+    bool checkingHeap_ = false;
+    // Where the last out-of-memory error arose: the error itself carries no location.
+    std::string outOfMemoryFile_;
+    unsigned outOfMemoryLine_ = 0;
     std::shared_ptr<void> life_ = std::make_shared<int>(0);
     JS::Realm* outerRealm_ = nullptr;
     bool realmEntered_ = false;

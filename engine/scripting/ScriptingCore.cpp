@@ -1,5 +1,3 @@
-#include <utility>
-
 #include "engine/scripting/ScriptingCore.h"
 
 #include <js/CompilationAndEvaluation.h>
@@ -7,6 +5,7 @@
 #include <js/SourceText.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "engine/Application.h"
 #include "engine/Console.h"
@@ -61,7 +60,7 @@ bool ScriptingCore::start() {
         log("ScriptingCore: the JavaScript engine could not be initialised");
         return false;
     }
-    vm_ = ScriptVm::create();
+    vm_ = ScriptVm::create(ScriptVm::heapLimitFromSettings());
     if (!vm_) return false;
     JSContext* cx = vm_->context();
     JS::RootedObject global(cx, vm_->global());
@@ -84,7 +83,9 @@ void ScriptingCore::reset() {
     if (Application* app = Application::getInstance()) app->applicationDidFinishLaunching();
 }
 
-void ScriptingCore::reportPendingException() { ScriptVm::reportPendingException(getGlobalContext()); }
+void ScriptingCore::reportPendingException() {
+    ScriptVm::reportPendingException(getGlobalContext());
+}
 
 void ScriptingCore::runPendingJobs() {
     if (vm_) vm_->runPendingJobs();
@@ -113,7 +114,8 @@ bool ScriptingCore::evalString(const std::string& source) {
     return evalString(source, &ignored);
 }
 
-bool ScriptingCore::evalString(const std::string& source, JS::MutableHandleValue outVal, const char* filename) {
+bool ScriptingCore::evalString(const std::string& source, JS::MutableHandleValue outVal,
+                               const char* filename) {
     JSContext* cx = getGlobalContext();
     if (!cx) {
         log("JS: cannot evaluate: the script core is not started");
@@ -131,7 +133,8 @@ bool ScriptingCore::evalString(const std::string& source, JS::MutableHandleValue
     return true;
 }
 
-bool ScriptingCore::executeFunctionWithOwner(JS::HandleValue owner, const char* name, const JS::HandleValueArray& args,
+bool ScriptingCore::executeFunctionWithOwner(JS::HandleValue owner, const char* name,
+                                             const JS::HandleValueArray& args,
                                              JS::MutableHandleValue retVal) {
     JSContext* cx = getGlobalContext();
     if (!cx || !name || !owner.isObject()) return false;
@@ -156,7 +159,8 @@ bool ScriptingCore::executeFunctionWithOwner(JS::HandleValue owner, const char* 
     return true;
 }
 
-bool ScriptingCore::executeFunctionWithOwner(JS::HandleValue owner, const char* name, const JS::HandleValueArray& args) {
+bool ScriptingCore::executeFunctionWithOwner(JS::HandleValue owner, const char* name,
+                                             const JS::HandleValueArray& args) {
     JSContext* cx = getGlobalContext();
     if (!cx) return false;
     JS::RootedValue ignored(cx);

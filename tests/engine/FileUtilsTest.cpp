@@ -30,7 +30,8 @@ TEST_F(FileUtilsTest, FullPathUsesFirstSearchPathHoldingTheFile) {
     EXPECT_EQ(f->getStringFromFile("res/y.txt"), "from a");
     EXPECT_EQ(f->fullPathForFilename("res/none.txt"), "");
     EXPECT_EQ(f->fullPathForFilename(""), "");
-    EXPECT_EQ(f->fullPathForFilename("/no/such/abs.txt"), "/no/such/abs.txt");  // absolute: as given
+    EXPECT_EQ(f->fullPathForFilename("/no/such/abs.txt"),
+              "/no/such/abs.txt");  // absolute: as given
     EXPECT_FALSE(f->isFileExist("/no/such/abs.txt"));
     EXPECT_FALSE(f->isFileExist("res"));  // folders are not files
     EXPECT_TRUE(f->isFileExist("res/x.txt"));
@@ -62,13 +63,14 @@ TEST_F(FileUtilsTest, WholeFileReaderIsReplaceable) {
     f->setWholeFileReader([&](const std::string& name, bool textMode) {
         calls.emplace_back(name, textMode);
         Data d = FileUtils::defaultWholeFileReader(name, textMode);
-        std::vector<unsigned char> b(d.bytes());
+        std::vector<unsigned char> b(d.bytes().begin(), d.bytes().end());
         for (auto& c : b) c = static_cast<unsigned char>(c ^ 0x20);  // upper-case the letters
         return Data(std::move(b));
     });
     EXPECT_EQ(f->getStringFromFile(dir.file("img.png")), "PLAIN");
     EXPECT_EQ(f->getDataFromFile(dir.file("img.png")).getSize(), 5u);
-    EXPECT_EQ(calls, (std::vector<std::pair<std::string, bool>>{{dir.file("img.png"), true}, {dir.file("img.png"), false}}));
+    EXPECT_EQ(calls, (std::vector<std::pair<std::string, bool>>{{dir.file("img.png"), true},
+                                                                {dir.file("img.png"), false}}));
     f->setWholeFileReader(nullptr);
     EXPECT_EQ(f->getStringFromFile(dir.file("img.png")), "plain");
 }

@@ -7,6 +7,7 @@
 #include "engine/scripting/JsBindings.h"
 #include "engine/scripting/KeptValue.h"
 #include "engine/scripting/ScriptVm.h"
+#include "platform/foundation/Settings.h"
 #include "tests/engine/EngineTestFixture.h"
 
 using namespace cocos2d;
@@ -205,6 +206,22 @@ TEST_F(ScriptVmTest, PendingJobsDieWithTheirVm) {
     EXPECT_FALSE(logged("stale job ran"));
 }
 
+TEST_F(ScriptVmTest, AnEntryThatOutlivesItsVmTouchesNothing) {
+    startScripts();
+    {
+        // Native code inside a script call when the VM goes away under it, and a new VM (maybe
+        // where the old one was) is up before that code returns.
+        ScriptVm::Entry outer(core()->getGlobalContext());
+        ScriptVm::Entry inner(core()->getGlobalContext());
+        core()->cleanup();
+        startScripts();
+    }
+    // The new VM's own entries are untouched: its promise jobs still run when a call ends.
+    ASSERT_TRUE(core()->evalString(
+        "var seen = 'not yet'; Promise.resolve().then(() => { seen = 'ran'; });"));
+    EXPECT_EQ(global("seen"), "ran");
+}
+
 TEST_F(ScriptVmTest, RejectionsNobodyHandlesAreReported) {
     struct Row {
         const char* script;
@@ -235,6 +252,107 @@ TEST_F(ScriptVmTest, RejectionsNobodyHandlesAreReported) {
         EXPECT_EQ(eval("1 + 1"), "2") << row.script;
     }
     EXPECT_EQ(eval("seen"), "caught");
+}
+
+// The VM's heap as the engine counts it, for scripts that watch their own growth.
+bool heapSize(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    args.rval().setNumber(static_cast<double>(ScriptVm::from(cx)->heapBytes()));
+    return true;
+}
+
+class HeapLimitTest : public ScriptVmTest {
+protected:
+    void TearDown() override {
+        foundation::Settings::instance().set("scriptHeapLimitMiB", foundation::Value());
+        ScriptVmTest::TearDown();
+    }
+};
+
+TEST_F(HeapLimitTest, TheLimitComesFromTheSettingsAndAnOutOfRangeValueIsLogged) {
+    using foundation::Value;
+    struct Row {
+        Value setting;
+        int64_t mib;
+        bool logged;
+    };
+    const Row rows[] = {
+        {Value(), ScriptVm::kDefaultHeapLimitMiB, false},
+        {Value(64), 64, false},
+        {Value("128"), 128, false},
+        {Value(ScriptVm::kMinHeapLimitMiB), ScriptVm::kMinHeapLimitMiB, false},
+        {Value(ScriptVm::kMaxHeapLimitMiB), ScriptVm::kMaxHeapLimitMiB, false},
+        {Value(ScriptVm::kMinHeapLimitMiB - 1), ScriptVm::kDefaultHeapLimitMiB, true},
+        {Value(ScriptVm::kMaxHeapLimitMiB + 1), ScriptVm::kDefaultHeapLimitMiB, true},
+        {Value(-5), ScriptVm::kDefaultHeapLimitMiB, true},
+        {Value("lots"), ScriptVm::kDefaultHeapLimitMiB, true},
+        {Value(foundation::ValueList{Value(64)}), ScriptVm::kDefaultHeapLimitMiB, true},
+    };
+    for (const Row& row : rows) {
+        foundation::Log::clearCapture();
+        foundation::Settings::instance().set("scriptHeapLimitMiB", row.setting);
+        startScripts();
+        EXPECT_EQ(core()->vm()->heapLimitBytes(), static_cast<size_t>(row.mib) << 20)
+            << row.setting.description();
+        EXPECT_EQ(logged("scriptHeapLimitMiB"), row.logged) << row.setting.description();
+        core()->cleanup();
+    }
+}
+
+TEST_F(HeapLimitTest, RunawayAllocationStopsNearTheLimitWithItsLocationAndTheVmGoesOn) {
+    constexpr size_t kLimitMiB = 32;
+    // Each keeps everything it makes, up to four times the limit when nothing stops it.
+    struct Row {
+        const char* name;
+        const char* make;  // one kept value from i
+        int count;
+    };
+    const Row rows[] = {
+        {"objects", "{ n: i, s: 'x' }", 4'000'000},
+        {"arrays of numbers", "new Array(1024).fill(i)", 16 * 1024},
+        {"strings", "(i + 'x'.repeat(4096)).toUpperCase()", 32 * 1024},
+        {"typed arrays", "new Float64Array(1024)", 16 * 1024},
+        {"map entries", "[i, [i]]", 4'000'000},
+    };
+    foundation::Settings::instance().set("scriptHeapLimitMiB",
+                                         foundation::Value(int64_t{kLimitMiB}));
+    startScripts();
+    JSContext* cx = core()->getGlobalContext();
+    JS::RootedObject globalObject(cx, core()->getGlobalObject());
+    ASSERT_TRUE(JS_DefineFunction(cx, globalObject, "heapSize", heapSize, 0, 0));
+    const size_t limit = kLimitMiB << 20;
+    ASSERT_EQ(core()->vm()->heapLimitBytes(), limit);
+
+    for (const Row& row : rows) {
+        foundation::Log::clearCapture();
+        const std::string script =
+            "var peak = 0;\n"
+            "(function () { var kept = row === 'map entries' ? new Map() : []; for (var i = 0; i "
+            "< " +
+            std::to_string(row.count) + "; i++) { var v = " + row.make +
+            "; if (kept instanceof Map) kept.set(i, v); else kept.push(v); if (i % 256 == 0) peak "
+            "= "
+            "Math.max(peak, heapSize()); } })();\n"
+            "peak = -1;\n";
+        ASSERT_TRUE(core()->evalString("var row = '" + std::string(row.name) + "';")) << row.name;
+        JS::RootedValue ignored(cx);
+        EXPECT_FALSE(core()->evalString(script, &ignored, "runaway.js")) << row.name;
+        EXPECT_TRUE(logged("JS: runaway.js:2:out of memory")) << row.name;
+        EXPECT_FALSE(JS_IsExceptionPending(cx)) << row.name;
+
+        // Measured while it ran: the heap never got far past the limit.
+        const double peak = std::stod(global("peak"));
+        EXPECT_GT(peak, 0) << row.name;
+        EXPECT_LT(peak, 2.0 * static_cast<double>(limit)) << row.name;
+        // The runaway's garbage goes; the VM allocates and runs as before.
+        JS_GC(cx);
+        EXPECT_LT(core()->vm()->heapBytes(), limit / 4) << row.name;
+        EXPECT_EQ(
+            eval("(function () { var a = []; for (var i = 0; i < 100000; i++) a.push({ i: i }); "
+                 "return a.length; })()"),
+            "100000")
+            << row.name;
+    }
 }
 
 }  // namespace

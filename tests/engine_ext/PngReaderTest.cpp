@@ -101,13 +101,34 @@ TEST_F(DescrambleReader, NameRulesDecideWhichFilesAreDescrambled) {
 }
 
 TEST_F(DescrambleReader, SizesRoundTripThroughTheEngine) {
-    for (size_t size : {size_t(3), size_t(262144), size_t(300000)}) {
+    auto* files = cocos2d::FileUtils::getInstance();
+    for (size_t size : {size_t(1), size_t(3), size_t(4095), size_t(4096), size_t(65537),
+                        size_t(262144), size_t(300000), size_t(4 << 20) + 3}) {
         SCOPED_TRACE(size);
         const std::string plain = randomBytes(size, static_cast<unsigned>(size));
         put("big.png", scrambled(plain));
-        cocos2d::Data data = cocos2d::FileUtils::getInstance()->getDataFromFile("big.png");
-        ASSERT_EQ(data.getSize(), size);
-        EXPECT_EQ(asString(data), plain);
+        put("big.bin", plain);
+        const PngDescramblingReader reader(productKey());
+        for (const char* name : {"big.png", "big.bin"}) {
+            SCOPED_TRACE(name);
+            cocos2d::Data data = files->getDataFromFile(name);
+            ASSERT_EQ(data.getSize(), size);
+            EXPECT_EQ(asString(data), plain);
+            // Text mode: the same bytes (none of them zero), nothing after them.
+            EXPECT_EQ(files->getStringFromFile(name), plain);
+            EXPECT_EQ(asString(reader.read(name, true)), plain);
+        }
+        // The engine's plain reader, which the one above replaces, in both modes.
+        for (bool textMode : {false, true})
+            EXPECT_EQ(asString(cocos2d::FileUtils::defaultWholeFileReader("big.bin", textMode)),
+                      plain)
+                << textMode;
+    }
+    // An empty file reads as no data in both modes, png or not.
+    for (const char* name : {"empty.png", "empty.bin"}) {
+        put(name, "");
+        EXPECT_TRUE(files->getDataFromFile(name).isNull()) << name;
+        EXPECT_EQ(files->getStringFromFile(name), "") << name;
     }
 }
 
