@@ -5,8 +5,10 @@
 #include <js/Initialization.h>
 #include <js/Interrupt.h>
 #include <js/MemoryCallbacks.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,17 @@ constexpr const char* kHeapLimitSetting = "scriptHeapLimitMiB";
 // The engine's own ceiling on its cells, above the VM's: near it the collector runs over and
 // over before it gives up, while the VM's check stops a runaway at its first collection past
 // the limit.
+// The process's resident memory: cheap to read, so the watch can look often.
+size_t residentBytes() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long long pages = 0, resident = 0;
+    const int read = std::fscanf(f, "%llu %llu", &pages, &resident);
+    std::fclose(f);
+    return read == 2 ? static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE))
+                     : 0;
+}
+
 uint32_t cellCeiling(size_t heapLimit) {
     const uint64_t ceiling = uint64_t{heapLimit} + heapLimit / 2;
     return static_cast<uint32_t>(std::min<uint64_t>(ceiling, UINT32_MAX));
@@ -98,7 +111,35 @@ std::unique_ptr<ScriptVm> ScriptVm::create(size_t heapLimitBytes) {
     JS::SetGCNurseryCollectionCallback(cx, afterNurseryCollection);
     JS::SetOutOfMemoryCallback(cx, onOutOfMemory, vm.get());
     JS_AddInterruptCallback(cx, checkHeap);
+    vm->startHeapWatch();
     return vm;
+}
+
+void ScriptVm::startHeapWatch() {
+    residentAtLastCheck_ = residentBytes();
+    heapWatch_ = std::thread([this] {
+        std::unique_lock lock(heapWatchMutex_);
+        while (!heapWatchWake_.wait_for(lock, kHeapWatchPeriod,
+                                        [this] { return heapWatchStopping_; })) {
+            // A quarter of the limit of growth nobody has measured: the engine's own count may not
+            // hold it yet, so the next check point collects and counts.
+            if (residentBytes() <= residentAtLastCheck_ + heapLimit_ / 4) continue;
+            processGrewUnseen_ = true;
+            heapCheckDue_ = true;
+            // Safe from any thread: it only flags the context.
+            JS_RequestInterruptCallback(cx_);
+        }
+    });
+}
+
+void ScriptVm::stopHeapWatch() {
+    if (!heapWatch_.joinable()) return;
+    {
+        std::lock_guard lock(heapWatchMutex_);
+        heapWatchStopping_ = true;
+    }
+    heapWatchWake_.notify_one();
+    heapWatch_.join();
 }
 
 ScriptVm::ScriptVm(JSContext* cx, size_t heapLimit)
@@ -135,12 +176,15 @@ bool ScriptVm::checkHeap(JSContext* cx) {
     if (!vm || !vm->heapCheckDue_ || vm->checkingHeap_) return true;
     vm->heapCheckDue_ = false;
     vm->checkingHeap_ = true;
+    const bool grewUnseen = vm->processGrewUnseen_.exchange(false);
     size_t used = vm->heapBytes();
-    if (used > vm->heapLimit_) {
-        // Garbage of an earlier runaway goes first; only what is still reachable counts.
+    if (used > vm->heapLimit_ || grewUnseen) {
+        // Garbage of an earlier runaway goes first; only what is still reachable counts. The
+        // collection also tenures young objects, whose memory is counted only from then on.
         JS::PrepareForFullGC(cx);
         JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
         used = vm->heapBytes();
+        vm->residentAtLastCheck_ = residentBytes();
     }
     vm->checkingHeap_ = false;
     if (used <= vm->heapLimit_) return true;
@@ -166,6 +210,7 @@ ScriptVm* ScriptVm::from(JSContext* cx) {
 }
 
 ScriptVm::~ScriptVm() {
+    stopHeapWatch();
     life_.reset();
     // The dispatcher outlives the VM; its script listeners must not.
     if (Director::hasInstance()) {

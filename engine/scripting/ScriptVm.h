@@ -7,11 +7,16 @@
 #include <js/GCAPI.h>
 #include <jsapi.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 #include "engine/EventListenerCustom.h"
@@ -28,6 +33,8 @@ public:
     static constexpr int64_t kDefaultHeapLimitMiB = 256;
     static constexpr int64_t kMinHeapLimitMiB = 16;
     static constexpr int64_t kMaxHeapLimitMiB = 2048;
+    // How often the heap is measured between collections: a fast runaway grows a few MiB in it.
+    static constexpr std::chrono::milliseconds kHeapWatchPeriod{10};
     // The ceiling the settings ask for ("scriptHeapLimitMiB"); a value out of range is logged and
     // the default used.
     static size_t heapLimitFromSettings();
@@ -93,8 +100,21 @@ private:
     JSContext* cx_;
     size_t heapLimit_;
     std::unique_ptr<JS::PersistentRootedObject> memoryInfo_;
-    bool heapCheckDue_ = false;
+    // Set by collections and by the heap watch, read at the script's next check point.
+    std::atomic<bool> heapCheckDue_{false};
+    // The process grew by a quarter of the limit since the last counted check.
+    std::atomic<bool> processGrewUnseen_{false};
+    std::atomic<size_t> residentAtLastCheck_{0};
     bool checkingHeap_ = false;
+    // Memory a script grows without making cells (one array's elements) starts no collection;
+    // the watch asks for a check point now and then. It only measures: a script that loops
+    // without allocating runs on.
+    void startHeapWatch();
+    void stopHeapWatch();
+    std::thread heapWatch_;
+    std::mutex heapWatchMutex_;
+    std::condition_variable heapWatchWake_;
+    bool heapWatchStopping_ = false;
     // Where the last out-of-memory error arose: the error itself carries no location.
     std::string outOfMemoryFile_;
     unsigned outOfMemoryLine_ = 0;

@@ -355,4 +355,41 @@ TEST_F(HeapLimitTest, RunawayAllocationStopsNearTheLimitWithItsLocationAndTheVmG
     }
 }
 
+TEST_F(HeapLimitTest, OneArrayGrownOnlyWithNumbersStopsNearTheLimit) {
+    // Its elements grow without making a cell, so no collection ever counts them on its own.
+    constexpr size_t kLimitMiB = 32;
+    const size_t limit = kLimitMiB << 20;
+    foundation::Settings::instance().set("scriptHeapLimitMiB",
+                                         foundation::Value(int64_t{kLimitMiB}));
+    startScripts();
+    JSContext* cx = core()->getGlobalContext();
+    ASSERT_EQ(core()->vm()->heapLimitBytes(), limit);
+    // Eight times the limit if nothing stopped it.
+    const std::string count = std::to_string(limit);
+    struct Row {
+        const char* name;
+        std::string script;
+    } rows[] = {
+        {"push", "(function () { var a = [];\nfor (var i = 0; i < " + count +
+                     "; i++) { a.push(i * 0.5); if ((i & 0xffff) == 0) n = a.length; } })();\n"},
+        {"index", "(function () { var a = [];\nfor (var i = 0; i < " + count +
+                      "; i++) { a[i] = i; if ((i & 0xffff) == 0) n = a.length; } })();\n"},
+    };
+    for (const Row& row : rows) {
+        foundation::Log::clearCapture();
+        ASSERT_TRUE(core()->evalString("var n = 0;"));
+        JS::RootedValue ignored(cx);
+        EXPECT_FALSE(core()->evalString(row.script, &ignored, "numbers.js")) << row.name;
+        EXPECT_TRUE(logged("JS: numbers.js:2:out of memory")) << row.name;
+        // What it held when it stopped, eight bytes a number; the array is garbage now.
+        const double kept = std::stod(global("n")) * 8;
+        EXPECT_GT(kept, 0) << row.name;
+        EXPECT_LT(kept, 2.0 * static_cast<double>(limit)) << row.name;
+        JS_GC(cx);
+        EXPECT_LT(core()->vm()->heapBytes(), limit / 4) << row.name;
+        EXPECT_EQ(eval("[1, 2, 3].map(function (x) { return x * 2; }).join()"), "2,4,6")
+            << row.name;
+    }
+}
+
 }  // namespace
