@@ -228,14 +228,6 @@ InterfaceOrientation Application::deviceOrientation() const {
 bool Application::updateInterfaceOrientation() {
     auto window = keyWindow();
     std::shared_ptr<ViewController> top = window ? window->topViewController() : nullptr;
-    if (window && !top) {
-        // Without a root controller, the controller of the window's first view answers, as
-        // systems before 6 ask it.
-        for (auto& view : window->subviews()) {
-            if ((top = view->viewController())) break;
-        }
-        while (top && top->presentedViewController()) top = top->presentedViewController();
-    }
     const bool sixOrLater = Device::current().systemVersionNumber() >= 6.0;
     auto topAllows = [&](InterfaceOrientation o) {
         if (!top) return true;

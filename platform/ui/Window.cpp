@@ -47,6 +47,13 @@ bool Window::isKeyWindow() const { return Application::shared().keyWindow().get(
 
 std::shared_ptr<ViewController> Window::topViewController() const {
     auto top = root_;
+    if (!top) {
+        // Without a root controller, the controller of the window's first view answers, as
+        // systems before 6 ask it.
+        for (auto& view : subviews()) {
+            if ((top = view->viewController())) break;
+        }
+    }
     while (top && top->presentedViewController()) top = top->presentedViewController();
     return top;
 }

@@ -28,7 +28,8 @@ public:
     void makeKeyAndVisible();
     bool isKeyWindow() const;
 
-    // The controller on top: the root's last presented controller, or the root.
+    // The controller on top: the root's last presented controller, or the root. A window
+    // filled with plain subviews answers through the controller of its first such view.
     std::shared_ptr<ViewController> topViewController() const;
 
     // A tap at a point in the window's coordinates, delivered as the touch system does: the

@@ -50,6 +50,27 @@ TEST_F(ToastTest, ShownAtTheBottomOfTheTopMostPresentedViewAndGoneAfterItsTime) 
     EXPECT_FALSE(toast->superview());
 }
 
+// Before system 6 the game's controller view is a plain subview of a window without a root
+// controller: the toast still goes to the view of the top-most presented controller, not onto
+// the window over whatever is presented next.
+TEST_F(ToastTest, WithoutARootControllerTheFirstViewsControllerHostsIt) {
+    auto plain = Window::create({0, 0, 568, 320});
+    auto game = std::make_shared<ViewController>();
+    plain->addSubview(game->view());
+    plain->makeKeyAndVisible();
+    loop->runPending();
+    ASSERT_TRUE(Application::shared().keyWindow() == plain);
+
+    auto toast = Toast::show("OK", 1.0);
+    EXPECT_EQ(toast->superview().get(), game->view().get());
+
+    auto presented = std::make_shared<ViewController>();
+    game->presentViewController(presented, false);
+    loop->runFor(foundation::seconds(1));
+    auto over = Toast::show("支付成功", 1.0);
+    EXPECT_EQ(over->superview().get(), presented->view().get());
+}
+
 TEST_F(ToastTest, ANewToastReplacesTheOneShowingAndTheOldTimerDoesNotEndIt) {
     auto first = Toast::show("第一条", 1.0);
     loop->runFor(foundation::seconds(0.5));
