@@ -196,10 +196,12 @@ TEST_F(HeldScreen, PortraitScreenshotLooksLikeTheLandscapeOne) {
 INSTANTIATE_TEST_SUITE_P(Screens, HeldScreenCases,
                          ::testing::Values(HeldCase{"PhoneLandscape_6_1", {568, 320}, false, "6.1"},
                                            HeldCase{"PhoneLandscape_7_0", {568, 320}, false, "7.0"},
+                                           HeldCase{"PhonePortrait_5_1", {320, 568}, false, "5.1"},
                                            HeldCase{"PhonePortrait_6_1", {320, 568}, false, "6.1"},
                                            HeldCase{"PhonePortrait_7_0", {320, 568}, false, "7.0"},
                                            HeldCase{"PadLandscape_6_1", {1024, 768}, true, "6.1"},
                                            HeldCase{"PadLandscape_7_0", {1024, 768}, true, "7.0"},
+                                           HeldCase{"PadPortrait_5_1", {768, 1024}, true, "5.1"},
                                            HeldCase{"PadPortrait_6_1", {768, 1024}, true, "6.1"},
                                            HeldCase{"PadPortrait_7_0", {768, 1024}, true, "7.0"}),
                          [](const auto& info) { return std::string(info.param.name); });
