@@ -3,23 +3,43 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 
 namespace bankcard {
 
 namespace {
 
+// Lays the title and the choices out from its own width, so the screen shows whole in
+// whichever shape the interface takes while it is up.
+class PluginView : public ui::View {
+public:
+    using ui::View::View;
+    void layoutSubviews() override {
+        ui::View::layoutSubviews();
+        const double width = bounds().size.width;
+        if (title) title->setFrame({20, 30, width - 40, 40});
+        double y = 100;
+        for (auto& choice : choices) {
+            choice->setFrame({(width - 200) / 2, y, 200, 44});
+            y += 56;
+        }
+    }
+    std::shared_ptr<ui::Label> title;
+    std::vector<std::shared_ptr<ui::Button>> choices;
+};
+
 std::shared_ptr<ui::ViewController> makeScreen(BankCardPlugin& plugin) {
     auto screen = std::make_shared<ui::ViewController>();
-    auto view = screen->view();
+    auto view = std::make_shared<PluginView>(ui::Screen::main().bounds());
+    screen->setView(view);
     view->setIdentifier(BankCardPlugin::kScreenIdentifier);
     view->setBackgroundColor(ui::Color::white());
-    const double width = view->bounds().size.width;
 
-    auto title = ui::Label::create({20, 30, width - 40, 40});
-    title->setText("Bank card payment");
-    title->setTextAlignment(ui::TextAlignment::Center);
-    view->addSubview(title);
+    view->title = ui::Label::create({});
+    view->title->setText("Bank card payment");
+    view->title->setTextAlignment(ui::TextAlignment::Center);
+    view->addSubview(view->title);
 
     struct Choice {
         const char* identifier;
@@ -29,9 +49,8 @@ std::shared_ptr<ui::ViewController> makeScreen(BankCardPlugin& plugin) {
     const Choice choices[] = {{BankCardPlugin::kSuccessButton, "Pay", "success"},
                               {BankCardPlugin::kFailButton, "Fail", "fail"},
                               {BankCardPlugin::kCancelButton, "Cancel", "cancel"}};
-    double y = 100;
     for (const auto& choice : choices) {
-        auto button = ui::Button::create({(width - 200) / 2, y, 200, 44});
+        auto button = ui::Button::create({});
         button->setIdentifier(choice.identifier);
         button->setTitle(choice.title);
         button->setTitleColor(ui::Color::black());
@@ -39,8 +58,9 @@ std::shared_ptr<ui::ViewController> makeScreen(BankCardPlugin& plugin) {
         std::string result = choice.result;
         button->addAction([&plugin, result](const ui::Button::Sender&) { plugin.finish(result); });
         view->addSubview(button);
-        y += 56;
+        view->choices.push_back(button);
     }
+    view->layoutSubviews();
     return screen;
 }
 
