@@ -5,6 +5,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
+#include "sdk/wallet/SimulatedAppWindow.h"
 
 namespace bankcard {
 
@@ -17,16 +18,10 @@ public:
     using ui::View::View;
     void layoutSubviews() override {
         ui::View::layoutSubviews();
-        const double width = bounds().size.width;
-        if (title) title->setFrame({20, 30, width - 40, 40});
-        double y = 100;
-        for (auto& choice : choices) {
-            choice->setFrame({(width - 200) / 2, y, 200, 44});
-            y += 56;
-        }
+        if (title) wallet::SimulatedAppWindow::layOut(*title, choices, bounds().size.width);
     }
-    std::shared_ptr<ui::Label> title;
-    std::vector<std::shared_ptr<ui::Button>> choices;
+    std::shared_ptr<ui::View> title;
+    std::vector<std::shared_ptr<ui::View>> choices;
 };
 
 std::shared_ptr<ui::ViewController> makeScreen(BankCardPlugin& plugin) {
@@ -36,10 +31,11 @@ std::shared_ptr<ui::ViewController> makeScreen(BankCardPlugin& plugin) {
     view->setIdentifier(BankCardPlugin::kScreenIdentifier);
     view->setBackgroundColor(ui::Color::white());
 
-    view->title = ui::Label::create({});
-    view->title->setText("Bank card payment");
-    view->title->setTextAlignment(ui::TextAlignment::Center);
-    view->addSubview(view->title);
+    auto title = ui::Label::create({});
+    title->setText("Bank card payment");
+    title->setTextAlignment(ui::TextAlignment::Center);
+    view->addSubview(title);
+    view->title = title;
 
     struct Choice {
         const char* identifier;

@@ -1,5 +1,6 @@
 #include "sdk/wallet/SimulatedAppWindow.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -7,25 +8,52 @@
 
 namespace wallet {
 
+namespace {
+
+// The window keeps its title and buttons laid out across its width when the screen turns.
+class ChoiceWindow : public ui::Window {
+public:
+    using ui::Window::Window;
+    void layoutSubviews() override {
+        ui::Window::layoutSubviews();
+        if (title) SimulatedAppWindow::layOut(*title, buttons, bounds().size.width);
+    }
+    std::shared_ptr<ui::View> title;
+    std::vector<std::shared_ptr<ui::View>> buttons;
+};
+
+}  // namespace
+
+void SimulatedAppWindow::layOut(ui::View& title,
+                                const std::vector<std::shared_ptr<ui::View>>& buttons,
+                                double width) {
+    const double buttonWidth = 200;
+    const double height = 44;
+    title.setFrame({20, 30, width - 40, 40});
+    double y = 100;
+    for (const auto& button : buttons) {
+        button->setFrame({(width - buttonWidth) / 2, y, buttonWidth, height});
+        y += height + 12;
+    }
+}
+
 std::shared_ptr<ui::Window> SimulatedAppWindow::show(const std::string& identifier,
                                                      const std::string& title,
                                                      std::vector<Choice> choices) {
-    const ui::Rect screen = ui::Screen::main().bounds();
-    auto window = ui::Window::create(screen);
+    auto window = std::make_shared<ChoiceWindow>(ui::Screen::main().bounds());
+    ui::Application::shared().addWindow(window);
     window->setIdentifier(identifier);
     window->setBackgroundColor(ui::Color::white());
 
-    auto label = ui::Label::create({20, 30, screen.size.width - 40, 40});
+    auto label = ui::Label::create({});
     label->setIdentifier(identifier + ".title");
     label->setText(title);
     label->setTextAlignment(ui::TextAlignment::Center);
     window->addSubview(label);
+    window->title = label;
 
-    const double width = 200;
-    const double height = 44;
-    double y = 100;
     for (auto& choice : choices) {
-        auto button = ui::Button::create({(screen.size.width - width) / 2, y, width, height});
+        auto button = ui::Button::create({});
         button->setIdentifier(choice.identifier);
         button->setTitle(choice.title);
         button->setTitleColor(ui::Color::black());
@@ -35,8 +63,9 @@ std::shared_ptr<ui::Window> SimulatedAppWindow::show(const std::string& identifi
             if (action) action();
         });
         window->addSubview(button);
-        y += height + 12;
+        window->buttons.push_back(button);
     }
+    layOut(*label, window->buttons, window->bounds().size.width);
     window->setHidden(false);
     return window;
 }

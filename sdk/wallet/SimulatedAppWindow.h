@@ -9,8 +9,9 @@
 #include <vector>
 
 namespace ui {
+class View;
 class Window;
-}
+}  // namespace ui
 
 namespace wallet {
 
@@ -26,6 +27,10 @@ public:
     // application's own controllers stay where they are. The caller keeps the window.
     static std::shared_ptr<ui::Window> show(const std::string& identifier, const std::string& title,
                                             std::vector<Choice> choices);
+    // Lays a title and a column of answer buttons out across `width`, as every stand-in screen
+    // shows them; their holders do it again whenever they take a new size (a turned screen).
+    static void layOut(ui::View& title, const std::vector<std::shared_ptr<ui::View>>& buttons,
+                       double width);
     // Hides the window; it goes once the last reference is dropped.
     static void close(const std::shared_ptr<ui::Window>& window);
 };
