@@ -36,7 +36,13 @@ bool Bundle::load(const std::string& resourcePath) {
     std::string text;
     std::string infoPath = path_ + "/Info.json";
     if (Sandbox::readFile(infoPath, text)) {
-        auto parsed = Json::parse(text);
+        bool repaired = false;
+        auto parsed = Json::parseStored(text, &repaired);
+        if (repaired) {
+            Log::format("bundle: %s holds strings that are not UTF-8; read with U+FFFD in their "
+                        "place",
+                        infoPath.c_str());
+        }
         if (parsed && parsed.value->isDict()) {
             info_ = *parsed.value;
         } else {

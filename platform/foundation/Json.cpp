@@ -349,6 +349,18 @@ JsonResult Json::parse(std::string_view text) {
     return std::move(parseOnce(*rewritten).result);
 }
 
+JsonResult Json::parseStored(std::string_view text, bool* repaired) {
+    if (repaired) *repaired = false;
+    JsonResult parsed = parse(text);
+    if (parsed) return parsed;
+    std::optional<std::string> fixed = withStringsRepaired(text);
+    if (!fixed) return parsed;
+    JsonResult again = parse(*fixed);
+    if (!again) return parsed;
+    if (repaired) *repaired = true;
+    return again;
+}
+
 std::optional<std::string> Json::withStringsRepaired(std::string_view text) {
     std::string out;
     bool changed = false;

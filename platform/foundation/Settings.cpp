@@ -23,7 +23,11 @@ bool Settings::load(const std::string& path) {
         Log::line("settings: cannot read " + path);
         return false;
     }
-    auto parsed = Json::parse(text);
+    bool repaired = false;
+    auto parsed = Json::parseStored(text, &repaired);
+    if (repaired)
+        Log::line("settings: " + path +
+                  " holds strings that are not UTF-8; read with U+FFFD in their place");
     if (!parsed || !parsed.value->isDict()) {
         Log::line("settings: " + path + " is not a JSON object" +
                   (parsed ? "" : ": " + parsed.error));

@@ -57,19 +57,14 @@ std::optional<std::vector<KeychainItem>> Keychain::load() const {
         return std::nullopt;
     }
     if (text.empty()) return std::vector<KeychainItem>{};
-    auto parsed = foundation::Json::parse(text);
-    if (!parsed) {
-        // Damage inside a string is local: that string reads with U+FFFD where the bad bytes
-        // were, and every other item stays readable.
-        if (auto repaired = foundation::Json::withStringsRepaired(text)) {
-            if (auto again = foundation::Json::parse(*repaired)) {
-                foundation::Log::format(
-                    "keychain: %s holds strings that are not UTF-8; read with U+FFFD in their "
-                    "place",
-                    path_.c_str());
-                parsed = std::move(again);
-            }
-        }
+    // Damage inside a string is local: that string reads with U+FFFD where the bad bytes were,
+    // and every other item stays readable.
+    bool repaired = false;
+    auto parsed = foundation::Json::parseStored(text, &repaired);
+    if (repaired) {
+        foundation::Log::format(
+            "keychain: %s holds strings that are not UTF-8; read with U+FFFD in their place",
+            path_.c_str());
     }
     const foundation::Value* list = parsed ? &(*parsed.value)["items"] : nullptr;
     if (!list || !list->isList()) {

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/NibRegistry.h"
 #include "platform/ui/View.h"
@@ -352,7 +353,13 @@ NibLoader::Result NibLoader::loadFile(const std::string& path, const std::string
 
 NibLoader::Result NibLoader::loadText(const std::string& text, const std::string& nibName,
                                       const std::shared_ptr<Responder>& owner) {
-    auto parsed = foundation::Json::parse(text);
+    bool repaired = false;
+    auto parsed = foundation::Json::parseStored(text, &repaired);
+    if (repaired) {
+        foundation::Log::format(
+            "nib \"%s\": holds strings that are not UTF-8; read with U+FFFD in their place",
+            nibName.c_str());
+    }
     if (!parsed) {
         Result result;
         result.error = "nib \"" + nibName + "\": not valid JSON (" + parsed.error + ")";

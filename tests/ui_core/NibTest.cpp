@@ -304,6 +304,23 @@ TEST_F(NibTest, ControllerWithABrokenNibFallsBackToAPlainViewAndSaysWhy) {
     EXPECT_TRUE(foundation::Log::contains("nib \"NoSuchNib\""));
 }
 
+// A bundle file damaged in one text: that text shows U+FFFD where the bad bytes were and the
+// screen is still built, the way a damaged settings or defaults string is read.
+TEST_F(NibTest, TextThatIsNotUtf8IsReadAsReplacementAndTheNibLoads) {
+    for (const char* bad : {"\xFF", "\xC0\xAF", "\xED\xA0\x80", "\xE4\xB8", "\x01"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(bad)));
+        const std::string text =
+            R"({"objects": [ {"class": "Label", "id": "l", "properties": {"text": "pay)" +
+            std::string(bad) + R"(now"}} ]})";
+        auto result = NibLoader::loadText(text, "Damaged", nullptr);
+        ASSERT_TRUE(result) << result.error;
+        auto label = result.first<Label>();
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text().rfind("pay\xEF\xBF\xBD", 0), 0u) << label->text();
+        EXPECT_EQ(label->text().substr(label->text().size() - 3), "now");
+    }
+}
+
 TEST(NibRegistryValues, ColoursAndRectangles) {
     using V = foundation::Value;
     EXPECT_EQ(NibRegistry::colorFromValue(V("#FF0000")), Color::red());
