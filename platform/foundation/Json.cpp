@@ -252,8 +252,35 @@ void writeString(Writer& w, const std::string& s, bool key = false) {
     }
 }
 
+// Laid out a line a value down to this depth; deeper containers are written on one line, so
+// indentation never makes the text more than a few times longer than the compact form, however
+// deep a stored value nests.
+constexpr size_t kPrettyLevels = 3;
+
 template <typename Writer>
-void emit(Writer& w, const Value& v) {
+void emit(Writer& w, const Value& v, size_t depth = 0);
+
+// In pretty text, a container at kPrettyLevels goes in compact, on one line.
+template <typename Writer>
+bool emitOnOneLine(Writer&, const Value&, size_t) {
+    return false;
+}
+
+template <>
+bool emitOnOneLine(rapidjson::PrettyWriter<rapidjson::StringBuffer>& w, const Value& v,
+                   size_t depth) {
+    if (depth < kPrettyLevels || !(v.isList() || v.isDict())) return false;
+    rapidjson::StringBuffer buf;
+    rapidjson::Writer<rapidjson::StringBuffer> compact(buf);
+    emit(compact, v);
+    w.RawValue(buf.GetString(), buf.GetSize(),
+               v.isList() ? rapidjson::kArrayType : rapidjson::kObjectType);
+    return true;
+}
+
+template <typename Writer>
+void emit(Writer& w, const Value& v, size_t depth) {
+    if (emitOnOneLine(w, v, depth)) return;
     switch (v.kind()) {
         case Value::Kind::Absent:
             w.Null();
@@ -281,14 +308,14 @@ void emit(Writer& w, const Value& v) {
             break;
         case Value::Kind::List:
             w.StartArray();
-            for (const auto& item : v.list()) emit(w, item);
+            for (const auto& item : v.list()) emit(w, item, depth + 1);
             w.EndArray();
             break;
         case Value::Kind::Dict:
             w.StartObject();
             for (const auto& [k, item] : v.dict()) {
                 writeString(w, k, true);
-                emit(w, item);
+                emit(w, item, depth + 1);
             }
             w.EndObject();
             break;
