@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RapidJson.h"
 #include "platform/foundation/Strings.h"
 
@@ -386,6 +387,14 @@ JsonResult Json::parseStored(std::string_view text, bool* repaired) {
     if (!again) return parsed;
     if (repaired) *repaired = true;
     return again;
+}
+
+JsonResult Json::parseStored(std::string_view text, const std::string& source) {
+    bool repaired = false;
+    JsonResult parsed = parseStored(text, &repaired);
+    if (repaired)
+        Log::line(source + " holds strings that are not UTF-8; read with U+FFFD in their place");
+    return parsed;
 }
 
 std::optional<std::string> Json::withStringsRepaired(std::string_view text) {

@@ -28,6 +28,9 @@ public:
     // but a string that is not UTF-8 is read with U+FFFD in its place (withStringsRepaired)
     // instead of costing the whole file. `repaired`, when given, says whether that happened.
     static JsonResult parseStored(std::string_view text, bool* repaired = nullptr);
+    // The same, saying so in the line "<source> holds strings that are not UTF-8; read with
+    // U+FFFD in their place" when a string was repaired.
+    static JsonResult parseStored(std::string_view text, const std::string& source);
     // Serialises a Value; objects become their description text, absent becomes null.
     static std::string write(const Value& value, bool pretty = false);
 };

@@ -23,11 +23,7 @@ bool Settings::load(const std::string& path) {
         Log::line("settings: cannot read " + path);
         return false;
     }
-    bool repaired = false;
-    auto parsed = Json::parseStored(text, &repaired);
-    if (repaired)
-        Log::line("settings: " + path +
-                  " holds strings that are not UTF-8; read with U+FFFD in their place");
+    auto parsed = Json::parseStored(text, "settings: " + path);
     if (!parsed || !parsed.value->isDict()) {
         Log::line("settings: " + path + " is not a JSON object" +
                   (parsed ? "" : ": " + parsed.error));

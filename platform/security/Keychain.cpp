@@ -59,13 +59,7 @@ std::optional<std::vector<KeychainItem>> Keychain::load() const {
     if (text.empty()) return std::vector<KeychainItem>{};
     // Damage inside a string is local: that string reads with U+FFFD where the bad bytes were,
     // and every other item stays readable.
-    bool repaired = false;
-    auto parsed = foundation::Json::parseStored(text, &repaired);
-    if (repaired) {
-        foundation::Log::format(
-            "keychain: %s holds strings that are not UTF-8; read with U+FFFD in their place",
-            path_.c_str());
-    }
+    auto parsed = foundation::Json::parseStored(text, "keychain: " + path_);
     const foundation::Value* list = parsed ? &(*parsed.value)["items"] : nullptr;
     if (!list || !list->isList()) {
         foundation::Log::format("keychain: %s is damaged and is left as it is", path_.c_str());

@@ -5,7 +5,6 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/NibRegistry.h"
 #include "platform/ui/View.h"
@@ -355,13 +354,7 @@ NibLoader::Result NibLoader::loadFile(const std::string& path, const std::string
 
 NibLoader::Result NibLoader::loadText(const std::string& text, const std::string& nibName,
                                       const std::shared_ptr<Responder>& owner) {
-    bool repaired = false;
-    auto parsed = foundation::Json::parseStored(text, &repaired);
-    if (repaired) {
-        foundation::Log::format(
-            "nib \"%s\": holds strings that are not UTF-8; read with U+FFFD in their place",
-            nibName.c_str());
-    }
+    auto parsed = foundation::Json::parseStored(text, "nib \"" + nibName + "\":");
     if (!parsed) {
         Result result;
         result.error = "nib \"" + nibName + "\": not valid JSON (" + parsed.error + ")";
