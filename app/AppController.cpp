@@ -1,5 +1,7 @@
 #include "app/AppController.h"
 
+#include <cstring>
+
 #include "app/CCEAGLView.h"
 #include "app/RootViewController.h"
 #include "app/netWork.h"
@@ -164,5 +166,6 @@ void AppController::acceptLinkRequest(const char* platform, const std::string& c
     }
     foundation::Log::format("AppController: %s link share request, content %s, name %s", platform,
                             content.c_str(), name.c_str());
-    linkRequests_.push_back({platform, content, name});
+    linkRequests_.add({platform, content, name},
+                      std::strlen(platform) + content.size() + name.size());
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RecentRecords.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "sdk/crashreport/CrashReporterDelegate.h"
 
@@ -62,7 +63,10 @@ public:
         std::string content;
         std::string name;
     };
-    const std::vector<LinkRequest>& linkRequests() const { return linkRequests_; }
+    // The latest ones, to look back at; bounded whatever the scripts send.
+    static constexpr size_t kKeptLinkRequests = 16;
+    static constexpr size_t kKeptLinkRequestBytes = 64 * 1024;
+    const std::vector<LinkRequest>& linkRequests() const { return linkRequests_.list(); }
 
     std::shared_ptr<ui::Window> window() const { return window_; }
     std::shared_ptr<RootViewController> viewController() const { return viewController_; }
@@ -76,5 +80,5 @@ private:
     std::shared_ptr<ui::Window> window_;
     std::shared_ptr<RootViewController> viewController_;
     std::shared_ptr<CCEAGLView> eaglView_;
-    std::vector<LinkRequest> linkRequests_;
+    foundation::RecentRecords<LinkRequest> linkRequests_{kKeptLinkRequests, kKeptLinkRequestBytes};
 };

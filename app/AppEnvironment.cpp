@@ -57,7 +57,7 @@ bool AppEnvironment::prepare(const LaunchOptions& options, std::string& error) {
 
     std::string settingsText;
     if (foundation::Sandbox::readFile(settingsPath, settingsText)) {
-        if (auto parsed = foundation::Json::parse(settingsText)) {
+        if (auto parsed = foundation::Json::parseStored(settingsText)) {
             share::ShareClient::getInstance().configureFromSettings(
                 *parsed.value, foundation::Bundle::main().urlSchemes());
         }

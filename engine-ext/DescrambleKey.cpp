@@ -38,7 +38,7 @@ bool DescrambleKey::tableIsPermutation() const {
 
 std::optional<DescrambleKey> DescrambleKey::fromSettingsText(std::string_view json,
                                                              std::string& error) {
-    auto parsed = foundation::Json::parse(json);
+    auto parsed = foundation::Json::parseStored(json);
     if (!parsed) {
         error = "settings are not valid JSON: " + parsed.error;
         return std::nullopt;

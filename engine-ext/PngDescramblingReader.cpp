@@ -37,6 +37,10 @@ cocos2d::Data PngDescramblingReader::read(const std::string& filename, bool text
         ::close(fd);
         return {};
     }
+    if (!cocos2d::FileUtils::wholeFileFits(path, static_cast<uintmax_t>(info.st_size))) {
+        ::close(fd);
+        return {};
+    }
     const size_t size = static_cast<size_t>(info.st_size);
 
     // Not zeroed: the read writes every byte that is answered. Text mode keeps a zero byte

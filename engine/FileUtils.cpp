@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/Console.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -137,22 +138,33 @@ void FileUtils::setWholeFileReader(WholeFileReader reader) {
     reader_ = std::move(reader);
 }
 
-Data FileUtils::defaultWholeFileReader(const std::string& filename, bool textMode) {
+namespace {
+
+void logTooLarge(const std::string& path) {
+    log("cocos2d: %s is larger than the %zu bytes one file may hold; not read", path.c_str(),
+        FileUtils::kMaxWholeFileBytes);
+}
+
+}  // namespace
+
+bool FileUtils::wholeFileFits(const std::string& path, uintmax_t size) {
+    if (size <= kMaxWholeFileBytes) return true;
+    logTooLarge(path);
+    return false;
+}
+
+Data FileUtils::defaultWholeFileReader(const std::string& filename, bool) {
     if (filename.empty()) return Data();
     std::string path = getInstance()->fullPathForFilename(filename);
     if (path.empty()) return Data();
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), textMode ? "rt" : "rb"),
-                                               &std::fclose);
-    if (!file) return Data();
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) return Data();
-    long size = std::ftell(file.get());
-    if (size <= 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return Data();
-    Data::Bytes bytes;
-    bytes.resize(static_cast<size_t>(size));  // not zeroed: only what fread wrote is kept
-    size_t count = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    if (count == 0) return Data();
-    bytes.resize(count);
-    return Data(std::move(bytes));
+    std::string text;
+    int error = 0;
+    if (!foundation::Sandbox::readFile(path, text, &error, kMaxWholeFileBytes)) {
+        if (error == foundation::Sandbox::kTooLarge) logTooLarge(path);
+        return Data();
+    }
+    if (text.empty()) return Data();
+    return Data(Data::Bytes(text.begin(), text.end()));
 }
 
 std::string FileUtils::getWritablePath() const {

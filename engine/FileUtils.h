@@ -3,12 +3,14 @@
 // whole-file reads through a replaceable reader step. Leaves out zip archives, resolution
 // directories, filename lookup dictionaries and the full-path cache.
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/Data.h"
+#include "platform/foundation/Sandbox.h"
 
 namespace cocos2d {
 
@@ -46,6 +48,10 @@ public:
     void setWholeFileReader(WholeFileReader reader);
     // The plain reader: whole file through fullPathForFilename, null Data on any failure.
     static Data defaultWholeFileReader(const std::string& filename, bool textMode);
+    // Every reader's bound on one file: the sandbox's whole-file bound. Answers whether a file
+    // of `size` bytes is read; one that is not gets its log line.
+    static constexpr size_t kMaxWholeFileBytes = foundation::Sandbox::kMaxFileBytes;
+    static bool wholeFileFits(const std::string& path, uintmax_t size);
 
     // The sandbox's Documents folder, with "/" at the end.
     std::string getWritablePath() const;

@@ -10,11 +10,11 @@ namespace foundation {
 
 namespace {
 bool isFile(const std::string& p) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 bool isDir(const std::string& p) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 }  // namespace
@@ -36,11 +36,12 @@ bool Bundle::load(const std::string& resourcePath) {
     std::string text;
     std::string infoPath = path_ + "/Info.json";
     if (Sandbox::readFile(infoPath, text)) {
-        auto parsed = Json::parse(text);
+        auto parsed = Json::parseStored(text, "bundle: " + infoPath);
         if (parsed && parsed.value->isDict()) {
             info_ = *parsed.value;
         } else {
-            Log::format("bundle: %s is not a JSON object: %s", infoPath.c_str(), parsed.error.c_str());
+            Log::format("bundle: %s is not a JSON object: %s", infoPath.c_str(),
+                        parsed.error.c_str());
         }
     }
     return true;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Url.h"
@@ -142,18 +143,32 @@ std::optional<std::string> HttpResponse::header(const std::string& name) const {
     return findHeader(headers, name);
 }
 
-HttpResponse Http::perform(const HttpRequest& request) {
+std::optional<HttpResponse> Http::refused(const HttpRequest& request) {
     std::string method = request.method.empty() ? "GET" : request.method;
     if (!isToken(method)) return failure("invalid HTTP method \"" + method + "\"");
     auto parsed = Url::parse(request.url);
     if (!parsed) return failure("bad URL \"" + request.url + "\"");
     if (!parsed->isHttp())
         return failure("unsupported URL \"" + request.url + "\": only http and https are fetched");
-
-    HttpHeaders headers = request.headers;
-    for (const auto& [k, v] : headers) {
+    for (const auto& [k, v] : request.headers) {
         if (!isToken(k) || hasLineBreak(v)) return failure("invalid HTTP header \"" + k + "\"");
     }
+    if (request.body.size() > request.maxRequestBodyBytes) {
+        std::string error = "the request body of " + std::to_string(request.body.size()) +
+                            " bytes is larger than its limit of " +
+                            std::to_string(request.maxRequestBodyBytes) + " bytes; not sent (" +
+                            request.url + ")";
+        Log::line("http: " + error);
+        return failure(std::move(error));
+    }
+    return std::nullopt;
+}
+
+HttpResponse Http::perform(const HttpRequest& request) {
+    if (auto refusal = refused(request)) return std::move(*refusal);
+    std::string method = request.method.empty() ? "GET" : request.method;
+
+    HttpHeaders headers = request.headers;
     // libcurl sets the length from the body itself; a stale one would break the exchange.
     removeHeader(headers, "Content-Length");
     if (method == "POST" && !findHeader(headers, "Content-Type")) {
@@ -290,6 +305,16 @@ std::optional<std::string> Http::sendSynchronous(const HttpRequest& request, Htt
 
 void Http::sendAsynchronous(HttpRequest request, Completion completion) {
     std::shared_ptr<RunLoop> loop = RunLoop::mainShared();
+    // Refused at once: no worker keeps what is not sent.
+    if (auto refusal = refused(request)) {
+        request = HttpRequest{};
+        if (completion) {
+            loop->post([completion = std::move(completion), response = std::move(*refusal)] {
+                completion(response);
+            });
+        }
+        return;
+    }
     loop->beginExternalWork();
     std::thread([loop, request = std::move(request), completion = std::move(completion)]() mutable {
         auto response = std::make_shared<HttpResponse>(perform(request));

@@ -22,6 +22,8 @@ struct HttpRequest {
     static constexpr size_t kReplyBodyLimit = size_t{1} << 20;
     // Pages shown in the web views, images and scripts not included.
     static constexpr size_t kPageBodyLimit = size_t{16} << 20;
+    // What the application sends (order, card and notice forms) is a few hundred bytes.
+    static constexpr size_t kRequestBodyLimit = size_t{1} << 20;
 
     std::string method = "GET";
     std::string url;
@@ -36,6 +38,9 @@ struct HttpRequest {
     int maxRedirects = 16;
     // A reply whose declared length or received bytes pass this fails as a transport failure.
     size_t maxBodyBytes = kReplyBodyLimit;
+    // A body over this is not sent: the request fails at once, before any transfer or worker
+    // thread holds it.
+    size_t maxRequestBodyBytes = kRequestBodyLimit;
 
     // Sets a header, replacing one of the same name (names compare case-insensitively).
     void setHeader(const std::string& name, const std::string& value);
@@ -68,6 +73,10 @@ public:
     static void sendAsynchronous(HttpRequest request, Completion completion);
 
     static HttpResponse perform(const HttpRequest& request);
+
+private:
+    // Why the request cannot be sent at all (method, URL, headers, body size); none when it can.
+    static std::optional<HttpResponse> refused(const HttpRequest& request);
 };
 
 }  // namespace foundation

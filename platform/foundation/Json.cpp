@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RapidJson.h"
 #include "platform/foundation/Strings.h"
 
@@ -252,8 +253,35 @@ void writeString(Writer& w, const std::string& s, bool key = false) {
     }
 }
 
+// Laid out a line a value down to this depth; deeper containers are written on one line, so
+// indentation never makes the text more than a few times longer than the compact form, however
+// deep a stored value nests.
+constexpr size_t kPrettyLevels = 3;
+
 template <typename Writer>
-void emit(Writer& w, const Value& v) {
+void emit(Writer& w, const Value& v, size_t depth = 0);
+
+// In pretty text, a container at kPrettyLevels goes in compact, on one line.
+template <typename Writer>
+bool emitOnOneLine(Writer&, const Value&, size_t) {
+    return false;
+}
+
+template <>
+bool emitOnOneLine(rapidjson::PrettyWriter<rapidjson::StringBuffer>& w, const Value& v,
+                   size_t depth) {
+    if (depth < kPrettyLevels || !(v.isList() || v.isDict())) return false;
+    rapidjson::StringBuffer buf;
+    rapidjson::Writer<rapidjson::StringBuffer> compact(buf);
+    emit(compact, v);
+    w.RawValue(buf.GetString(), buf.GetSize(),
+               v.isList() ? rapidjson::kArrayType : rapidjson::kObjectType);
+    return true;
+}
+
+template <typename Writer>
+void emit(Writer& w, const Value& v, size_t depth) {
+    if (emitOnOneLine(w, v, depth)) return;
     switch (v.kind()) {
         case Value::Kind::Absent:
             w.Null();
@@ -281,14 +309,14 @@ void emit(Writer& w, const Value& v) {
             break;
         case Value::Kind::List:
             w.StartArray();
-            for (const auto& item : v.list()) emit(w, item);
+            for (const auto& item : v.list()) emit(w, item, depth + 1);
             w.EndArray();
             break;
         case Value::Kind::Dict:
             w.StartObject();
             for (const auto& [k, item] : v.dict()) {
                 writeString(w, k, true);
-                emit(w, item);
+                emit(w, item, depth + 1);
             }
             w.EndObject();
             break;
@@ -347,6 +375,26 @@ JsonResult Json::parse(std::string_view text) {
     std::optional<std::string> rewritten = normalised(text);
     if (!rewritten) return std::move(first.result);
     return std::move(parseOnce(*rewritten).result);
+}
+
+JsonResult Json::parseStored(std::string_view text, bool* repaired) {
+    if (repaired) *repaired = false;
+    JsonResult parsed = parse(text);
+    if (parsed) return parsed;
+    std::optional<std::string> fixed = withStringsRepaired(text);
+    if (!fixed) return parsed;
+    JsonResult again = parse(*fixed);
+    if (!again) return parsed;
+    if (repaired) *repaired = true;
+    return again;
+}
+
+JsonResult Json::parseStored(std::string_view text, const std::string& source) {
+    bool repaired = false;
+    JsonResult parsed = parseStored(text, &repaired);
+    if (repaired)
+        Log::line(source + " holds strings that are not UTF-8; read with U+FFFD in their place");
+    return parsed;
 }
 
 std::optional<std::string> Json::withStringsRepaired(std::string_view text) {

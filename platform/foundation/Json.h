@@ -24,6 +24,13 @@ public:
     // raw control byte in a string, replaced by U+FFFD, so one bad string does not cost the file.
     // Text outside strings is left as it is. Nothing when no string needed it.
     static std::optional<std::string> withStringsRepaired(std::string_view text);
+    // For reading a stored file (settings, configuration, defaults, keychain, nibs): as parse,
+    // but a string that is not UTF-8 is read with U+FFFD in its place (withStringsRepaired)
+    // instead of costing the whole file. `repaired`, when given, says whether that happened.
+    static JsonResult parseStored(std::string_view text, bool* repaired = nullptr);
+    // The same, saying so in the line "<source> holds strings that are not UTF-8; read with
+    // U+FFFD in their place" when a string was repaired.
+    static JsonResult parseStored(std::string_view text, const std::string& source);
     // Serialises a Value; objects become their description text, absent becomes null.
     static std::string write(const Value& value, bool pretty = false);
 };

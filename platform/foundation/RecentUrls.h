@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RecentRecords.h"
+
 namespace foundation {
 
 class RecentUrls {
@@ -18,13 +20,12 @@ public:
     // Keeps the URL, dropping the oldest ones to stay within both bounds; a URL over kMaxBytes
     // on its own is not kept and leaves the list as it was.
     void add(const std::string& url);
-    const std::vector<std::string>& list() const { return urls_; }
-    size_t bytes() const { return bytes_; }
+    const std::vector<std::string>& list() const { return urls_.list(); }
+    size_t bytes() const { return urls_.bytes(); }
     void clear();
 
 private:
-    std::vector<std::string> urls_;
-    size_t bytes_ = 0;
+    RecentRecords<std::string> urls_{kMaxCount, kMaxBytes};
 };
 
 }  // namespace foundation

@@ -37,12 +37,17 @@ public:
     static int openForWriting(const std::string& path, WriteMode how, int mode = 0600,
                               int* error = nullptr);
 
+    // The most a whole-file read takes in unless its caller sets another bound: what the
+    // application reads whole (settings, defaults, keychain, nibs, scripts, a phone game's
+    // images) is far smaller, and a damaged or planted file must not cost more.
+    static constexpr size_t kMaxFileBytes = size_t{64} << 20;
+
     // Reads a regular file whole. Anything else at the path (a folder, a FIFO, a device) is
     // refused at once, never waited on. A file over maxBytes is refused as kTooLarge, without
     // reading more than that. On failure `error`, when given, is the errno value (ENOENT when
     // nothing is there), kNotRegularFile or kTooLarge.
     static bool readFile(const std::string& path, std::string& out, int* error = nullptr,
-                         size_t maxBytes = SIZE_MAX);
+                         size_t maxBytes = kMaxFileBytes);
     static constexpr int kNotRegularFile = -1;
     static constexpr int kTooLarge = -2;
     // A readFile or openForWriting error for a log line.

@@ -23,7 +23,7 @@ bool Settings::load(const std::string& path) {
         Log::line("settings: cannot read " + path);
         return false;
     }
-    auto parsed = Json::parse(text);
+    auto parsed = Json::parseStored(text, "settings: " + path);
     if (!parsed || !parsed.value->isDict()) {
         Log::line("settings: " + path + " is not a JSON object" +
                   (parsed ? "" : ": " + parsed.error));

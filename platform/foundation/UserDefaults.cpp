@@ -40,17 +40,13 @@ void UserDefaults::load() {
         return;
     }
     if (text.empty()) return;
-    auto parsed = Json::parse(text);
-    if (!parsed) {
-        // Damage inside a string is local: that string is read with U+FFFD where the bad bytes
-        // were, and every other value is kept.
-        if (auto repaired = Json::withStringsRepaired(text)) {
-            if (auto again = Json::parse(*repaired); again && again.value->isDict()) {
-                Log::line("user defaults: " + loadedPath_ +
-                          " holds strings that are not UTF-8; read with U+FFFD in their place");
-                parsed = std::move(again);
-            }
-        }
+    // Damage inside a string is local: that string is read with U+FFFD where the bad bytes
+    // were, and every other value is kept.
+    bool repaired = false;
+    auto parsed = Json::parseStored(text, &repaired);
+    if (repaired && parsed.value->isDict()) {
+        Log::line("user defaults: " + loadedPath_ +
+                  " holds strings that are not UTF-8; read with U+FFFD in their place");
     }
     if (!parsed || !parsed.value->isDict()) {
         setAside(parsed ? std::string("is not a JSON object") : parsed.error);

@@ -57,7 +57,9 @@ std::optional<std::vector<KeychainItem>> Keychain::load() const {
         return std::nullopt;
     }
     if (text.empty()) return std::vector<KeychainItem>{};
-    auto parsed = foundation::Json::parse(text);
+    // Damage inside a string is local: that string reads with U+FFFD where the bad bytes were,
+    // and every other item stays readable.
+    auto parsed = foundation::Json::parseStored(text, "keychain: " + path_);
     const foundation::Value* list = parsed ? &(*parsed.value)["items"] : nullptr;
     if (!list || !list->isList()) {
         foundation::Log::format("keychain: %s is damaged and is left as it is", path_.c_str());

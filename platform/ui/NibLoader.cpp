@@ -342,9 +342,11 @@ NibLoader::Result NibLoader::load(const std::string& nibName,
 NibLoader::Result NibLoader::loadFile(const std::string& path, const std::string& nibName,
                                       const std::shared_ptr<Responder>& owner) {
     std::string text;
-    if (!foundation::Sandbox::readFile(path, text)) {
+    int error = 0;
+    if (!foundation::Sandbox::readFile(path, text, &error, kMaxFileBytes)) {
         Result result;
-        result.error = "nib \"" + nibName + "\": cannot read " + path;
+        result.error = "nib \"" + nibName + "\": cannot read " + path + " (" +
+                       foundation::Sandbox::describeReadError(error) + ")";
         return result;
     }
     return loadText(text, nibName, owner);
@@ -352,7 +354,7 @@ NibLoader::Result NibLoader::loadFile(const std::string& path, const std::string
 
 NibLoader::Result NibLoader::loadText(const std::string& text, const std::string& nibName,
                                       const std::shared_ptr<Responder>& owner) {
-    auto parsed = foundation::Json::parse(text);
+    auto parsed = foundation::Json::parseStored(text, "nib \"" + nibName + "\":");
     if (!parsed) {
         Result result;
         result.error = "nib \"" + nibName + "\": not valid JSON (" + parsed.error + ")";

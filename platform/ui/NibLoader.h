@@ -31,6 +31,9 @@ public:
     // The nib "<name>.json" in the main bundle's "nibs" folder. The owner may be null: its
     // outlets and the actions aimed at it are then left unconnected.
     static Result load(const std::string& nibName, const std::shared_ptr<Responder>& owner);
+    // The screens' nibs are a few KB; every object in a nib becomes a live view many times its
+    // text's size, so a damaged file larger than this is refused before it is read.
+    static constexpr size_t kMaxFileBytes = size_t{1} << 20;
     static Result loadFile(const std::string& path, const std::string& nibName,
                            const std::shared_ptr<Responder>& owner);
     static Result loadText(const std::string& text, const std::string& nibName,

@@ -82,7 +82,8 @@ void ShareAdapter::directShare(int platform, const std::string& text, const std:
     // Texts and links are the player's content: the log names the platform and image kind only.
     foundation::Log::format("ShareAdapter: share to platform %d started, image %s", platform,
                             imageKindName(request.imageKind));
-    requests_.push_back(std::move(request));
+    const size_t bytes = request.text.size() + request.image.size() + request.targetUrl.size();
+    requests_.add(std::move(request), bytes);
 
     deliver(completion, platform, kCodeStarted, "");
     if (outcome_) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RecentRecords.h"
+
 namespace share {
 
 // Completion of a share: the platform number that was passed, the result code and message.
@@ -78,7 +80,10 @@ public:
     const std::string& qqAppKey() const { return qqAppKey_; }
     const std::string& targetUrl() const { return targetUrl_; }
     const std::vector<int>* platforms() const { return platforms_.get(); }
-    const std::vector<Request>& requests() const { return requests_; }
+    // The latest shares, to look back at; bounded whatever the scripts send.
+    static constexpr size_t kKeptRequests = 16;
+    static constexpr size_t kKeptRequestBytes = 64 * 1024;
+    const std::vector<Request>& requests() const { return requests_.list(); }
 
     // Tests: back to a fresh adapter (registrations, link, records, answer 200).
     void reset();
@@ -98,7 +103,7 @@ private:
     std::string qqAppKey_;
     std::string targetUrl_;
     std::unique_ptr<std::vector<int>> platforms_;
-    std::vector<Request> requests_;
+    foundation::RecentRecords<Request> requests_{kKeptRequests, kKeptRequestBytes};
     std::deque<Pending> pending_;
     std::optional<Outcome> outcome_ = Outcome{};
 };

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RecentRecords.h"
 #include "platform/foundation/Sandbox.h"
 
 namespace umeng {
@@ -18,7 +19,8 @@ struct KitState {
     bool started = false;
     bool inBackground = false;
     double sessionSeconds = 0;
-    std::vector<foundation::Value> recorded;
+    foundation::RecentRecords<foundation::Value> recorded{MobClickCpp::kKeptEntries,
+                                                          MobClickCpp::kKeptEntryBytes};
     std::string journalFailure;  // the path whose write failed last (logged once per path)
 };
 
@@ -42,7 +44,7 @@ bool MobClickCpp::isStarted() {
 
 std::vector<foundation::Value> MobClickCpp::recorded() {
     std::lock_guard lock(state().mutex);
-    return state().recorded;
+    return state().recorded.list();
 }
 
 void MobClickCpp::reset() {
@@ -70,7 +72,7 @@ void MobClickCpp::record(const char* call, foundation::ValueDict fields) {
     foundation::Log::line("MobClickCpp: " + line);
 
     std::lock_guard lock(state().mutex);
-    state().recorded.push_back(entry);
+    state().recorded.add(entry, line.size());
     // The journal is the stand-in's outbox: an unwritable sandbox loses the file line only,
     // the run goes on and the entry stays in memory.
     const std::string path = journalPath();

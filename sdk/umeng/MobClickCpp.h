@@ -37,7 +37,10 @@ public:
     static void onFrame(float dt);
 
     static bool isStarted();
-    // What this run recorded, one dictionary per call, as written to the journal.
+    // The latest calls of this run, one dictionary per call, as written to the journal; bounded
+    // whatever the scripts send.
+    static constexpr size_t kKeptEntries = 64;
+    static constexpr size_t kKeptEntryBytes = 64 * 1024;
     static std::vector<foundation::Value> recorded();
     // The journal file of the current sandbox.
     static std::string journalPath();

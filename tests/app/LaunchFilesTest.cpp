@@ -7,13 +7,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 
+#include "frameworks/runtime-src/Classes/LaunchConfig.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Settings.h"
+#include "sdk/umeng/MobClickCpp.h"
 #include "tests/app/AppShellFixture.h"
 
 namespace fs = std::filesystem;
@@ -174,4 +178,71 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialFileCase{"CrashStateFolder", kStatePath, Kind::Folder},
         SpecialFileCase{"CrashStateLinkToDevice", kStatePath, Kind::LinkToDevice},
         SpecialFileCase{"ManifestSeedFifo", "Documents/project.manifest.seed-{pid}", Kind::Fifo}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- one damaged string in a configuration file costs that string only ---
+
+struct DamagedStringCase {
+    const char* name;
+    const char* file;      // in the bundle
+    std::string text;      // with one string that is not UTF-8
+    std::string keptLine;  // the log line that says so
+    // A value beside the damaged string, in force after the launch.
+    std::function<std::string()> kept;
+    std::string expected;
+};
+
+void PrintTo(const DamagedStringCase& c, std::ostream* os) { *os << c.name; }
+
+std::string settingsWith(const std::string& bad) {
+    std::string text;
+    foundation::Sandbox::readFile(VELLIMOR_SOURCE_DIR "/Resources/Settings.json", text);
+    const std::string showUrl = "\"m.alipay.com\"";
+    text.replace(text.find(showUrl), showUrl.size(), "\"m.alipay" + bad + ".com\"");
+    return text;
+}
+
+class LaunchDamagedString : public AppShellFixture,
+                            public ::testing::WithParamInterface<DamagedStringCase> {};
+
+TEST_P(LaunchDamagedString, KeepsEveryOtherValueAndSaysSo) {
+    const auto& c = GetParam();
+    writeBundleFile(c.file, c.text);
+    launch();
+    EXPECT_EQ(eval("entryRan"), "true");
+    EXPECT_EQ(c.kept(), c.expected);
+    EXPECT_TRUE(foundation::Log::contains(c.keptLine));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaunchDamagedString,
+    ::testing::Values(
+        DamagedStringCase{
+            "SettingsLatin1", "Settings.json", settingsWith("\xE9"),
+            "Settings.json holds strings that are not UTF-8",
+            [] { return foundation::Settings::instance().string("defaultHostPrefix"); },
+            "http://pay.vellimor.example.com"},
+        DamagedStringCase{"SettingsRawControlByte", "Settings.json", settingsWith("\x01"),
+                          "Settings.json holds strings that are not UTF-8",
+                          [] { return std::to_string(umeng::MobClickCpp::isStarted()); }, "1"},
+        DamagedStringCase{"InfoOverlong", "Info.json",
+                          "{\"displayName\": \"Vell\xC0\xAFimor\", \"bundleIdentifier\": "
+                          "\"com.kd.orvatvellimor\"}",
+                          "Info.json holds strings that are not UTF-8",
+                          [] { return foundation::Bundle::main().bundleIdentifier(); },
+                          "com.kd.orvatvellimor"},
+        DamagedStringCase{
+            "ChannelCesu8", "res/tov_Config.json",
+            "{\"note\": \"\xED\xA0\x80\", \"channelName\": \"razaz_ediz\"}", "",
+            [] { return umeng::MobClickCpp::recorded().front()["channel"].stringValue(); },
+            "razaz_ediz"},
+        DamagedStringCase{"ConfigTruncatedSequence", "config.json",
+                          "{\"init_cfg\": {\"name\": \"Phone\xE4\xB8\", \"width\": 1136, "
+                          "\"height\": 640}}",
+                          "config.json holds strings that are not UTF-8",
+                          [] {
+                              auto size = LaunchConfig::getInstance()->initViewSize();
+                              return std::to_string(size.width) + "x" + std::to_string(size.height);
+                          },
+                          "1136.000000x640.000000"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -16,6 +16,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "sdk/share/ShareAdapter.h"
 #include "sdk/share/ShareClient.h"
 #include "sdk/umeng/MobClickCpp.h"
 #include "sdk/wallet/WalletClient.h"
@@ -225,6 +226,66 @@ TEST_F(AppShellFixture, LifecycleUrlsLeaveOnlyABoundedFewBehindWhateverArrives) 
         EXPECT_LE(total, foundation::RecentUrls::kMaxBytes);
         ASSERT_FALSE(store.kept.empty());
         EXPECT_EQ(store.kept.back(), store.newest) << "the latest stays to look back at";
+    }
+}
+
+// What the scripts hand the share, link-share and analytics natives outlives the script's own
+// values, which the script heap bounds: each record kept must be bounded too.
+TEST_F(AppShellFixture, LifecycleScriptCallsLeaveOnlyABoundedFewBehindWhateverTheySend) {
+    launch();
+    ASSERT_EQ(eval(R"(
+        var surb = qd.AnimationSurb.create();
+        var bridge = jsb.reflection;
+        function send(text) {
+            surb.weiXinShare("http://link", text, "shot.png");
+            surb.countCustomEvent("ev", text, "");
+            bridge.callStaticMethod("shangCheng", "weiXinFenXiangJieTu:andImageName:", text,
+                                    "shot.png");
+        }
+        [[200, 300], [256 * 1024, 4]].forEach(function (c) {
+            var text = "a".repeat(c[0]);
+            for (var i = 0; i < c[1]; i++) send(i + text);
+        });
+        send("newest");
+        "sent";
+    )"),
+              "sent");
+    loop->runPending();
+
+    size_t shareCount = 0, shareBytes = 0;
+    for (const auto& r : share::ShareAdapter::existing()->requests()) {
+        ++shareCount;
+        shareBytes += r.text.size();
+    }
+    size_t linkCount = 0, linkBytes = 0;
+    for (const auto& r : controller->linkRequests()) {
+        ++linkCount;
+        linkBytes += r.content.size();
+    }
+    size_t eventCount = 0, eventBytes = 0;
+    for (const auto& entry : umeng::MobClickCpp::recorded()) {
+        ++eventCount;
+        eventBytes += entry["label"].stringValue().size();
+    }
+    const struct {
+        const char* what;
+        size_t count, bytes, maxCount, maxBytes;
+        std::string newest;
+    } stores[] = {
+        {"shares", shareCount, shareBytes, share::ShareAdapter::kKeptRequests,
+         share::ShareAdapter::kKeptRequestBytes,
+         share::ShareAdapter::existing()->requests().back().text},
+        {"link shares", linkCount, linkBytes, AppController::kKeptLinkRequests,
+         AppController::kKeptLinkRequestBytes, controller->linkRequests().back().content},
+        {"analytics", eventCount, eventBytes, umeng::MobClickCpp::kKeptEntries,
+         umeng::MobClickCpp::kKeptEntryBytes,
+         umeng::MobClickCpp::recorded().back()["label"].stringValue()},
+    };
+    for (const auto& store : stores) {
+        SCOPED_TRACE(store.what);
+        EXPECT_LE(store.count, store.maxCount);
+        EXPECT_LE(store.bytes, store.maxBytes);
+        EXPECT_EQ(store.newest, "newest") << "the latest stays to look back at";
     }
 }
 

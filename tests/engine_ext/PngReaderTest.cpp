@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -227,4 +228,37 @@ TEST_F(DescrambleReader, ScrambleToolInPlaceAndItsRefusals) {
               0);
     EXPECT_FALSE(std::filesystem::exists(root.file("c.png")));
     EXPECT_NE(run("--bogus"), 0);
+}
+
+// A file far larger than any resource of a phone game (sparse: it costs no disk) is refused by
+// its size, by the descrambling reader and by the engine's plain one alike.
+TEST_F(DescrambleReader, FilesBeyondTheWholeFileBoundGiveNullDataAndTheirLine) {
+    const uintmax_t size = cocos2d::FileUtils::kMaxWholeFileBytes + 1;
+    for (const char* name : {"huge.png", "huge.json"}) {
+        put(name, "{");
+        std::filesystem::resize_file(root.file(name), size);
+    }
+    auto* files = cocos2d::FileUtils::getInstance();
+    using Plain = cocos2d::FileUtils;
+    const struct {
+        const char* what;
+        std::function<bool(const std::string&)> givesNothing;
+    } readers[] = {
+        {"installed, bytes", [&](const auto& n) { return files->getDataFromFile(n).isNull(); }},
+        {"installed, text", [&](const auto& n) { return files->getStringFromFile(n).empty(); }},
+        {"plain, bytes",
+         [](const auto& n) { return Plain::defaultWholeFileReader(n, false).isNull(); }},
+        {"plain, text",
+         [](const auto& n) { return Plain::defaultWholeFileReader(n, true).isNull(); }},
+    };
+    for (const auto& reader : readers) {
+        for (const char* name : {"huge.png", "huge.json"}) {
+            SCOPED_TRACE(std::string(reader.what) + " " + name);
+            foundation::Log::clearCapture();
+            EXPECT_TRUE(reader.givesNothing(name));
+            EXPECT_TRUE(foundation::Log::contains(root.file(name) + " is larger than the " +
+                                                  std::to_string(size - 1) + " bytes"));
+            EXPECT_EQ(std::filesystem::file_size(root.file(name)), size);
+        }
+    }
 }

@@ -264,3 +264,52 @@ TEST(HttpTest, AsynchronousCompletionArrivesOnTheRunLoop) {
     EXPECT_FALSE(refused->transportOk);
     RunLoop::setMain(nullptr);
 }
+
+// A request body over its limit (a script's text in a notice form, say) is never sent and never
+// handed to a worker that would keep it for the whole time-out: the failure is there at once.
+TEST(HttpTest, RequestBodiesOverTheirLimitAreRefusedBeforeAnyTransfer) {
+    auto clock = std::make_shared<ManualClock>();
+    auto loop = std::make_shared<RunLoop>(clock);
+    RunLoop::setMain(loop);
+    HttpTestServer server;
+    server.route("POST", "/form", text(200, "ok"));
+    const size_t limit = HttpRequest::kRequestBodyLimit;
+    const struct {
+        const char* what;
+        size_t bodyBytes;
+        size_t requestLimit;
+        bool sent;
+    } cases[] = {
+        {"at a limit of the request's own", 100, 100, true},
+        {"one byte over the default limit", limit + 1, limit, false},
+        {"far over the default limit", 64 * limit, limit, false},
+        {"over a limit of the request's own", 101, 100, false},
+    };
+    for (const auto& c : cases) {
+        for (bool async : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (async ? ", asynchronous" : ", synchronous"));
+            server.clearRequests();
+            HttpRequest request = post(server.url("/form"), std::string(c.bodyBytes, 'a'));
+            request.maxRequestBodyBytes = c.requestLimit;
+            std::optional<HttpResponse> got;
+            if (async) {
+                Http::sendAsynchronous(std::move(request), [&](const HttpResponse& r) { got = r; });
+                if (!c.sent)
+                    loop->runPending();  // refused before sendAsynchronous returned
+                else
+                    EXPECT_TRUE(loop->runUntil([&] { return got.has_value(); }, seconds(60)));
+            } else {
+                got = Http::perform(request);
+            }
+            ASSERT_TRUE(got);
+            EXPECT_EQ(got->transportOk, c.sent) << got->error;
+            EXPECT_EQ(server.requestCount(), c.sent ? 1u : 0u);
+            if (!c.sent)
+                EXPECT_NE(got->error.find("larger than its limit of " +
+                                          std::to_string(c.requestLimit) + " bytes; not sent"),
+                          std::string::npos)
+                    << got->error;
+        }
+    }
+    RunLoop::setMain(nullptr);
+}

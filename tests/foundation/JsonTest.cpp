@@ -279,3 +279,44 @@ TEST(JsonTest, RapidJsonChecksRaiseAnErrorInsteadOfAborting) {
 
 }  // namespace
 }  // namespace foundation
+
+namespace foundation {
+
+// A stored file is written laid out a line a value. However deep a value read from a damaged or
+// planted file nests, the layout never makes the text more than a few times the compact form,
+// so writing it back cannot turn a small file into a huge one; and it reads back the same.
+TEST(JsonTest, PrettyTextStaysWithinAFewTimesTheCompactTextHoweverDeepTheNesting) {
+    auto nested = [](size_t depth, Value inner, bool dicts) {
+        for (size_t i = 0; i < depth; ++i)
+            inner = dicts ? Value(ValueDict{{"k", std::move(inner)}})
+                          : Value(ValueList{std::move(inner)});
+        return inner;
+    };
+    ValueList many(2000, Value(1));
+    ValueDict manyKeys;
+    for (int i = 0; i < 2000; ++i) manyKeys[std::to_string(i)] = Value(i);
+    const struct {
+        const char* name;
+        Value value;
+    } cases[] = {
+        {"lists 300 deep around many numbers", nested(300, Value(many), false)},
+        {"dictionaries 300 deep around many keys", nested(300, Value(manyKeys), true)},
+        {"a list of lists 2 deep",
+         nested(2, Value(ValueList(200, Value(ValueList(200, Value(1))))), false)},
+        {"one value 500 deep", nested(500, Value("x"), true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string compact = Json::write(c.value);
+        const std::string pretty = Json::write(c.value, true);
+        EXPECT_LE(pretty.size(), 8 * compact.size());
+        auto back = Json::parse(pretty);
+        ASSERT_TRUE(back) << back.error;
+        EXPECT_EQ(Json::write(*back.value), compact);
+    }
+    // What the application itself stores keeps its layout: a line a value.
+    EXPECT_EQ(Json::write(Value(ValueDict{{"items", ValueList{ValueDict{{"a", "b"}}}}}), true),
+              "{\n    \"items\": [\n        {\n            \"a\": \"b\"\n        }\n    ]\n}");
+}
+
+}  // namespace foundation

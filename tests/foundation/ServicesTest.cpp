@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Strings.h"
+#include "platform/foundation/UserDefaults.h"
 #include "tests/support/TempDir.h"
 
 using namespace foundation;
@@ -253,4 +255,52 @@ TEST(SandboxTest, RelativeHomeIsMadeAbsolute) {
     ASSERT_TRUE(made);
     EXPECT_EQ(home, std::filesystem::canonical(dir.path()).string() + "/out/home");
     EXPECT_EQ(Sandbox::current().documents().front(), '/');
+}
+
+// A damaged or planted file far larger than anything the application keeps (a sparse one costs
+// no disk) is refused by its size, before any of it is taken in, and stays where it was.
+TEST(SandboxTest, WholeFileReadsStopAtTheirBoundWithoutTakingTheFileIn) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(Sandbox::current().setHome(dir.path()));
+    Log::setEcho(false);
+    const uintmax_t size = Sandbox::kMaxFileBytes + 1;
+    auto plant = [&](const std::string& path) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        { std::ofstream(path) << "{\"k\": \"v\", \"pad\": \""; }
+        std::filesystem::resize_file(path, size);
+    };
+    const struct {
+        const char* what;
+        std::string path;
+        std::function<void(const std::string&)> read;
+        std::string keptAs;  // where the file is afterwards
+    } cases[] = {
+        {"a plain read", dir.path() + "/Documents/big.json",
+         [](const std::string& path) {
+             std::string out = "before";
+             int error = 0;
+             EXPECT_FALSE(Sandbox::readFile(path, out, &error));
+             EXPECT_EQ(error, Sandbox::kTooLarge);
+             EXPECT_TRUE(out == "before") << "left as it was";
+         },
+         ""},
+        {"user defaults", UserDefaults::standard().filePath(),
+         [](const std::string&) {
+             UserDefaults::standard().reload();
+             EXPECT_TRUE(UserDefaults::standard().objectForKey("k").isAbsent());
+             EXPECT_TRUE(Log::contains("cannot be read (too large)"));
+         },
+         ".damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plant(c.path);
+        Log::clearCapture();
+        {
+            testsupport::AllocationMeter meter;
+            c.read(c.path);
+            EXPECT_LT(meter.bytes(), size_t{1} << 20);
+        }
+        EXPECT_EQ(std::filesystem::file_size(c.path + c.keptAs), size) << "kept whole";
+    }
 }

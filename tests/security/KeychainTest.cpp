@@ -180,3 +180,33 @@ TEST_F(KeychainTest, UnwritableFolderAnswersFalseAndKeepsTheItems) {
 }
 
 }  // namespace
+
+// One bad byte sequence in one string costs that string only: the identifier beside it is
+// still read, and the file takes writes again, as with a lone surrogate.
+TEST_F(KeychainTest, InvalidUtf8InAStringIsReadAsReplacementAndEveryOtherItemKept) {
+    Keychain keychain = Keychain::standard();
+    const struct {
+        const char* name;
+        std::string bad;
+    } forms[] = {
+        {"latin-1 byte", "caf\xE9"},        {"0xFF", "\xFF"},
+        {"overlong slash", "\xC0\xAF"},     {"CESU-8 surrogate", "\xED\xA0\x80"},
+        {"truncated sequence", "\xE4\xB8"}, {"raw NUL", std::string("a\0b", 3)},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(
+            keychain.path(), R"({"items": [{"class": "genp", "account": "other", "service": ")" +
+                                 form.bad + R"("}, {"class": "genp", "account": ")" + kAccount +
+                                 R"(", "generic": "0123abcd"}]})"));
+        foundation::Log::clearCapture();
+        EXPECT_EQ(keychain.stringForKey(kAccount), "0123abcd");
+        EXPECT_TRUE(foundation::Log::contains("not UTF-8; read with U+FFFD"));
+        EXPECT_TRUE(keychain.setString("new", "third"));
+        Keychain later(keychain.path());
+        EXPECT_EQ(later.stringForKey(kAccount), "0123abcd");
+        EXPECT_EQ(later.stringForKey("third"), "new");
+        ASSERT_TRUE(later.find("other"));
+        EXPECT_NE(later.find("other")->service->find("\xEF\xBF\xBD"), std::string::npos);
+    }
+}

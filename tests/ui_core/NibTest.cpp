@@ -2,10 +2,12 @@
 
 #include <limits>
 
+#include "platform/foundation/Sandbox.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NibLoader.h"
 #include "platform/ui/NibRegistry.h"
+#include "tests/support/TempDir.h"
 #include "tests/ui_core/UiTestSupport.h"
 
 namespace {
@@ -302,6 +304,50 @@ TEST_F(NibTest, ControllerWithABrokenNibFallsBackToAPlainViewAndSaysWhy) {
     ASSERT_TRUE(controller->view());
     EXPECT_EQ(controller->view()->className(), "View");
     EXPECT_TRUE(foundation::Log::contains("nib \"NoSuchNib\""));
+}
+
+// A bundle file damaged in one text: that text shows U+FFFD where the bad bytes were and the
+// screen is still built, the way a damaged settings or defaults string is read.
+TEST_F(NibTest, TextThatIsNotUtf8IsReadAsReplacementAndTheNibLoads) {
+    for (const char* bad : {"\xFF", "\xC0\xAF", "\xED\xA0\x80", "\xE4\xB8", "\x01"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(bad)));
+        const std::string text =
+            R"({"objects": [ {"class": "Label", "id": "l", "properties": {"text": "pay)" +
+            std::string(bad) + R"(now"}} ]})";
+        auto result = NibLoader::loadText(text, "Damaged", nullptr);
+        ASSERT_TRUE(result) << result.error;
+        auto label = result.first<Label>();
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text().rfind("pay\xEF\xBF\xBD", 0), 0u) << label->text();
+        EXPECT_EQ(label->text().substr(label->text().size() - 3), "now");
+    }
+}
+
+// Each object of a nib becomes a live view many times its text's size: a damaged nib file far
+// larger than any screen's is refused by its size, with the nib's error line, and builds nothing.
+TEST_F(NibTest, FileOverTheNibBoundIsRefusedBeforeAnyViewIsBuilt) {
+    testsupport::TempDir dir;
+    auto nibOf = [](size_t views) {
+        std::string text = R"({"objects": [ {"class": "View", "id": "root", "subviews": [)";
+        for (size_t i = 0; i < views; ++i)
+            text += i ? R"(,{"class":"View"})" : R"({"class":"View"})";
+        return text + "]} ]}";
+    };
+    const std::string small = nibOf(100);
+    std::string large = nibOf(NibLoader::kMaxFileBytes / 16);
+    ASSERT_GT(large.size(), NibLoader::kMaxFileBytes);
+    ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(dir.file("Small.json"), small));
+    ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(dir.file("Large.json"), large));
+
+    auto loaded = NibLoader::loadFile(dir.file("Small.json"), "Small", nullptr);
+    ASSERT_TRUE(loaded) << loaded.error;
+    EXPECT_EQ(loaded.first<View>()->subviews().size(), 100u);
+
+    auto refused = NibLoader::loadFile(dir.file("Large.json"), "Large", nullptr);
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.objects.empty());
+    EXPECT_EQ(refused.error,
+              "nib \"Large\": cannot read " + dir.file("Large.json") + " (too large)");
 }
 
 TEST(NibRegistryValues, ColoursAndRectangles) {

@@ -108,7 +108,7 @@ std::string AppDelegate::readChannelName() {
     std::string path = files->fullPathForFilename(kChannelFile);
     if (!path.empty() && files->isFileExist(path)) {
         std::string text = files->getStringFromFile(path);
-        auto parsed = foundation::Json::parse(text);
+        auto parsed = foundation::Json::parseStored(text);
         if (parsed && (*parsed.value)["channelName"].isString())
             result = (*parsed.value)["channelName"].string();
     }
