@@ -1,20 +1,40 @@
 // The payment server's order reply, from the wire through the whole hand-off: the first byte
-// picks the pay type (1 to 7, and one outside), the rest is the reply body the server sends.
-// Accepted orders go on to their channel as in a real payment; prepaid cards get a fixed card
-// reply.
+// picks the pay type (1 to 7, and one outside) and, in its top bits, how the body travels (as
+// it stands, under a length beyond the reply limit, or sent over and over without end); the
+// rest is the reply body the server sends. Accepted orders go on to their channel as in a real
+// payment; prepaid cards get a fixed card reply.
 #include <cstdint>
 #include <string>
 
 #include "payment/PayParams.h"
 #include "payment/ThirdPartPayMgr.h"
+#include "platform/foundation/Http.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PaymentFuzzEnv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto& env = fuzzsupport::PaymentFuzzEnv::get();
     fuzzsupport::InputReader input(data, size);
-    const int payType = input.byte() % 8;  // 0 stands for a type no channel takes
-    env.peer().setOrderReply(std::string(input.rest()));
+    const uint8_t choice = input.byte();
+    const int payType = choice % 8;  // 0 stands for a type no channel takes
+    testsupport::Reply reply;
+    reply.body = std::string(input.rest());
+    reply.contentType = "text/html; charset=utf-8";
+    if (!reply.body.empty()) {
+        switch (choice >> 6) {
+            case 1:
+                reply.declaredLength = foundation::HttpRequest::kReplyBodyLimit + 1;
+                break;
+            case 2:
+                // Pieces of a few KiB, so the limit is reached in a few hundred of them.
+                while (reply.body.size() < 4096) reply.body += reply.body;
+                reply.chunked = true;
+                break;
+            default:
+                break;
+        }
+    }
+    env.peer().setOrderReply(reply);
     env.peer().setCardReply(R"({"status":"success","msg":"ok"})");
 
     auto bag = makePayBag();
