@@ -8,7 +8,6 @@
 
 #include "payment/PayParams.h"
 #include "payment/ThirdPartPayMgr.h"
-#include "platform/foundation/Http.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PaymentFuzzEnv.h"
 
@@ -17,24 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::InputReader input(data, size);
     const uint8_t choice = input.byte();
     const int payType = choice % 8;  // 0 stands for a type no channel takes
-    testsupport::Reply reply;
-    reply.body = std::string(input.rest());
-    reply.contentType = "text/html; charset=utf-8";
-    if (!reply.body.empty()) {
-        switch (choice >> 6) {
-            case 1:
-                reply.declaredLength = foundation::HttpRequest::kReplyBodyLimit + 1;
-                break;
-            case 2:
-                // Pieces of a few KiB, so the limit is reached in a few hundred of them.
-                while (reply.body.size() < 4096) reply.body += reply.body;
-                reply.chunked = true;
-                break;
-            default:
-                break;
-        }
-    }
-    env.peer().setOrderReply(reply);
+    env.peer().setOrderReply(fuzzsupport::replyAsSent(std::string(input.rest()), choice >> 6));
     env.peer().setCardReply(R"({"status":"success","msg":"ok"})");
 
     auto bag = makePayBag();
