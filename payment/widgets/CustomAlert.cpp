@@ -1,5 +1,7 @@
 #include "payment/widgets/CustomAlert.h"
 
+#include <algorithm>
+
 #include "payment/screens/PaymentNibClasses.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"
@@ -55,7 +57,7 @@ bool CustomAlert::alertTitle(const std::string& title, const std::string& messag
         return false;
     }
     // A modal that nobody can dismiss is worse than none.
-    if (auto reason = alert->noWayOut(host->bounds(), type); !reason.empty()) {
+    if (auto reason = alert->noWayOut(nib, host->bounds(), type); !reason.empty()) {
         foundation::Log::line("CustomAlert: no alert to show (" + reason + ")");
         return false;
     }
@@ -69,10 +71,17 @@ bool CustomAlert::alertTitle(const std::string& title, const std::string& messag
     return true;
 }
 
-std::string CustomAlert::noWayOut(const ui::Rect& hostBounds, int type) {
+std::string CustomAlert::noWayOut(const ui::NibLoader::Result& nib, const ui::Rect& hostBounds,
+                                  int type) {
     if (!alertContainer || !btnOK) return "the nib gives no box or no OK button";
     if (!btnOK->isEnabled() || btnOK->actionCount(ui::ControlEvent::TouchUpInside) == 0)
         return "the OK button sends no action";
+    // Only this alert's own button actions end it; OK sending anything else leaves it up.
+    const bool ends = std::any_of(nib.actions.begin(), nib.actions.end(), [&](const auto& a) {
+        return a.source.lock() == btnOK && a.target.lock().get() == this &&
+               (a.selector == "btnOKClicked:" || a.selector == "btnCancelClicked:");
+    });
+    if (!ends) return "the OK button does not end the alert";
     // Placed as it will be over the host: a tap on OK's centre must reach OK.
     setFrame(hostBounds);
     setType(type);

@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NibLoader.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -63,8 +64,9 @@ public:
 
 private:
     void callCompletion(bool ok);
-    // Why OK could not end this alert over a host of these bounds; empty when it can.
-    std::string noWayOut(const ui::Rect& hostBounds, int type);
+    // Why OK could not end this alert, loaded from `nib`, over a host of these bounds; empty
+    // when it can.
+    std::string noWayOut(const ui::NibLoader::Result& nib, const ui::Rect& hostBounds, int type);
 
     int type_ = 0;
     std::string title_;

@@ -38,6 +38,7 @@ public:
         // Every check has passed: nothing below can fail, so the owner never sees half a nib.
         for (auto& step : pending_) step();
         for (auto& object : built_) object->awakeFromNib();
+        result.actions = std::move(actions_);
         return result;
     }
 
@@ -291,6 +292,7 @@ private:
             return fail(source.name,
                         "class \"" + source.cls->name + "\" has no event \"" + event + "\"");
         }
+        actions_.push_back({source.object, event, selector, to});
         return true;
     }
 
@@ -322,6 +324,7 @@ private:
     std::vector<Object> built_;
     std::vector<Built> records_;
     std::vector<std::function<void()>> pending_;
+    std::vector<NibLoader::Action> actions_;
     // (holder, part) -> the outlet that named the part first.
     std::map<std::pair<const Responder*, const Responder*>, std::string> parts_;
 };

@@ -14,8 +14,18 @@ namespace ui {
 
 class NibLoader {
 public:
+    // An action the nib connected: `selector` of `target`, sent by `source` on `event` (empty
+    // for the source class's usual event).
+    struct Action {
+        std::weak_ptr<Responder> source;
+        std::string event;
+        std::string selector;
+        std::weak_ptr<Responder> target;
+    };
+
     struct Result {
         std::vector<std::shared_ptr<Responder>> objects;  // the top-level objects, in file order
+        std::vector<Action> actions;                      // every action connected, in file order
         std::string error;                                // set when nothing was loaded
         explicit operator bool() const { return error.empty(); }
         // The first top-level object of a class.

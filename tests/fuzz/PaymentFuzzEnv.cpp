@@ -4,6 +4,7 @@
 #include "payment/widgets/CustomAlert.h"
 #include "payment/widgets/O_loading_mgr.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Http.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Application.h"
@@ -27,6 +28,21 @@ std::shared_ptr<ui::Window> keyWindow;
 
 }  // namespace
 
+testsupport::Reply replyAsSent(std::string body, unsigned how) {
+    testsupport::Reply reply;
+    reply.body = std::move(body);
+    reply.contentType = "text/html; charset=utf-8";
+    if (reply.body.empty()) return reply;
+    if (how == 1) {
+        reply.declaredLength = foundation::HttpRequest::kReplyBodyLimit + 1;
+    } else if (how == 2) {
+        // Pieces of a few KiB, so the limit is reached in a few hundred of them.
+        while (reply.body.size() < 4096) reply.body += reply.body;
+        reply.chunked = true;
+    }
+    return reply;
+}
+
 PaymentFuzzEnv& PaymentFuzzEnv::get() {
     // Never destroyed: the peer's threads and the windows live as long as the process.
     static PaymentFuzzEnv& env = *new PaymentFuzzEnv;
@@ -38,8 +54,9 @@ PaymentFuzzEnv::PaymentFuzzEnv() {
     mainLoop = std::make_shared<foundation::RunLoop>(std::make_shared<foundation::ManualClock>());
     foundation::RunLoop::setMain(mainLoop);
     ui::Application::reset();
-    check(testsupport::loadProductResources() && testsupport::useSandboxHome(scratchDir() + "/home"),
-          "the product's resources load and the sandbox can be made");
+    check(
+        testsupport::loadProductResources() && testsupport::useSandboxHome(scratchDir() + "/home"),
+        "the product's resources load and the sandbox can be made");
     peer_ = std::make_unique<testsupport::PaymentServerPeer>();
     foundation::Settings::instance().set("defaultHostPrefix", foundation::Value(peer_->prefix()));
     ThirdPartPayMgr::setDefaultHostPrefix(peer_->prefix());

@@ -3,6 +3,7 @@
 // accepted, and the rest of the input as the payment server's reply to the card request.
 // Whatever is typed, a card request that reaches the server carries exactly the six pairs of the
 // card text, with the number and password as typed: typed text never adds or changes a pair.
+// Bits 4 and 5 of the card type byte pick how the reply travels (see replyAsSent).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,7 +26,8 @@ namespace {
 std::string serverDecrypt(const std::string& body, const std::string& userId) {
     const std::string prefix = "orderid=";
     const auto data = body.find("&data=");
-    fuzzsupport::check(body.rfind(prefix, 0) == 0 && data != std::string::npos, "card request body: " + body);
+    fuzzsupport::check(body.rfind(prefix, 0) == 0 && data != std::string::npos,
+                       "card request body: " + body);
     const std::string orderId = body.substr(prefix.size(), data - prefix.size());
     const std::string key = crypto::Md5::hexDigest(orderId + userId).substr(8, 16);
     auto cipher = crypto::Base64::decode(body.substr(data + 6));
@@ -40,7 +42,8 @@ std::vector<std::string> split(const std::string& text, char separator) {
     size_t start = 0;
     for (;;) {
         size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        parts.push_back(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) return parts;
         start = end + 1;
     }
@@ -58,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int actType = (choice & 0x80) ? 5 : 6;
     env.peer().clearRequests();
     env.peer().setOrderReply(testsupport::PaymentServerPeer::successReply(actType, "o1"));
-    env.peer().setCardReply(std::string(input.rest()));
+    env.peer().setCardReply(fuzzsupport::replyAsSent(std::string(input.rest()), (choice >> 4) & 3));
 
     auto holder = std::make_shared<ui::ViewController>();
     auto navigation = ui::NavigationController::create(holder);
@@ -82,14 +85,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (const auto& request : env.peer().cardRequests()) {
         const auto pairs = split(serverDecrypt(request.body, "u1"), '&');
-        static const char* keys[] = {"userid", "orderid", "detailid", "paymoney", "paycardno", "paycardpwd"};
-        fuzzsupport::check(pairs.size() == 6, "the card text holds six pairs, not " + std::to_string(pairs.size()));
+        static const char* keys[] = {"userid",   "orderid",   "detailid",
+                                     "paymoney", "paycardno", "paycardpwd"};
+        fuzzsupport::check(pairs.size() == 6,
+                           "the card text holds six pairs, not " + std::to_string(pairs.size()));
         for (size_t i = 0; i < 6; ++i) {
-            fuzzsupport::check(pairs[i].rfind(std::string(keys[i]) + "=", 0) == 0 && split(pairs[i], '=').size() == 2,
-                  "pair " + std::to_string(i) + " is " + pairs[i]);
+            fuzzsupport::check(pairs[i].rfind(std::string(keys[i]) + "=", 0) == 0 &&
+                                   split(pairs[i], '=').size() == 2,
+                               "pair " + std::to_string(i) + " is " + pairs[i]);
         }
-        fuzzsupport::check(pairs[4] == "paycardno=" + number && pairs[5] == "paycardpwd=" + password,
-              "the card travels as typed");
+        fuzzsupport::check(
+            pairs[4] == "paycardno=" + number && pairs[5] == "paycardpwd=" + password,
+            "the card travels as typed");
     }
 
     env.root()->dismissViewControllerAnimated(false);

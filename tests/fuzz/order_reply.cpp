@@ -1,7 +1,8 @@
 // The payment server's order reply, from the wire through the whole hand-off: the first byte
-// picks the pay type (1 to 7, and one outside), the rest is the reply body the server sends.
-// Accepted orders go on to their channel as in a real payment; prepaid cards get a fixed card
-// reply.
+// picks the pay type (1 to 7, and one outside) and, in its top bits, how the body travels (as
+// it stands, under a length beyond the reply limit, or sent over and over without end); the
+// rest is the reply body the server sends. Accepted orders go on to their channel as in a real
+// payment; prepaid cards get a fixed card reply.
 #include <cstdint>
 #include <string>
 
@@ -13,8 +14,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto& env = fuzzsupport::PaymentFuzzEnv::get();
     fuzzsupport::InputReader input(data, size);
-    const int payType = input.byte() % 8;  // 0 stands for a type no channel takes
-    env.peer().setOrderReply(std::string(input.rest()));
+    const uint8_t choice = input.byte();
+    const int payType = choice % 8;  // 0 stands for a type no channel takes
+    env.peer().setOrderReply(fuzzsupport::replyAsSent(std::string(input.rest()), choice >> 6));
     env.peer().setCardReply(R"({"status":"success","msg":"ok"})");
 
     auto bag = makePayBag();

@@ -267,6 +267,7 @@ TEST_F(CustomAlertTest, AnAlertWithNoWayOutIsNotShown) {
         std::string okProperties = "";
         std::string okActions = kOkAction;
         std::string outlets = kOutlets;
+        std::string others = "";  // top-level objects after the alert
         int type = CustomAlert::kALERT_ERROR;
         const char* why = nullptr;  // null: shown
     } cases[] = {
@@ -291,6 +292,16 @@ TEST_F(CustomAlertTest, AnAlertWithNoWayOutIsNotShown) {
         {.name = "OK action aimed at the absent owner",
          .okActions = R"({"selector": "btnOKClicked:", "target": "owner"})",
          .why = "the OK button sends no action"},
+        {.name = "OK sends the cancel action",
+         .okActions = R"({"selector": "btnCancelClicked:", "target": "alert"})"},
+        {.name = "OK aimed at another alert of the nib",
+         .okActions = R"({"selector": "btnOKClicked:", "target": "other"})",
+         .others = R"(, {"class": "CustomAlert", "id": "other"})",
+         .why = "the OK button does not end the alert"},
+        {.name = "OK aimed at another class's action",
+         .okActions = R"({"selector": "btnRecommendClicked:", "target": "other"})",
+         .others = R"(, {"class": "OtherContentRecommend", "id": "other"})",
+         .why = "the OK button does not end the alert"},
         {.name = "OK not connected",
          .outlets = R"("alertContainer": "box", "msgLabel": "msg", "btnCancel": "cancel")",
          .why = "no OK button"},
@@ -319,7 +330,7 @@ TEST_F(CustomAlertTest, AnAlertWithNoWayOutIsNotShown) {
                                 c.ok + R"(,
                "properties": {)" +
                                 c.okProperties + R"(}, "actions": [)" + c.okActions + R"(]}
-            ]}]}]})";
+            ]}]})" + c.others + "]}";
         std::ofstream(bundle / "nibs" / "CustomAlert.json", std::ios::trunc) << nib;
         foundation::Log::clearCapture();
         const size_t before = host->subviews().size();
