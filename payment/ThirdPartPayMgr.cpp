@@ -122,10 +122,9 @@ bool ThirdPartPayMgr::payWithProduct(const std::string& productName, const std::
     (*bag)[kPARAM_ORDER_PARAM] = Value(otherOrderParams);
     start->setParamInfo(bag);
 
-    // A frame that cannot be loaded would be presented as a blank modal with no way out, and
+    // A frame that cannot be loaded or left would be presented as a modal with no way out, and
     // every later payment would be refused as already shown: end this one instead.
-    start->view();
-    if (start->nibLoadFailed()) {
+    if (!start->hasWayOut()) {
         Log::line(
             "payment: the payment screen could not be loaded; the payment centre is not shown");
         PurchaseStartCtrl::freeInstance();  // the next payment loads the screen afresh

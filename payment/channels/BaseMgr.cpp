@@ -41,5 +41,9 @@ void BaseMgr::openWebScreen() {
         foundation::Log::line("payment: no navigation controller to show the web payment on");
         return;
     }
+    if (!web->hasWayOut()) {
+        PurchaseWeb::freeInstance();  // the next try loads the screen afresh
+        return;
+    }
     navigation->pushViewController(web, true);
 }

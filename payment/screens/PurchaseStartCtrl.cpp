@@ -87,17 +87,22 @@ void PurchaseStartCtrl::actYibao(const std::shared_ptr<OAct>& act) {
 // The card buttons request no order: the card screen does, once the card is entered.
 void PurchaseStartCtrl::actMobile(const std::shared_ptr<OAct>&) {
     foundation::Log::format("%s", "-[PurchaseStartCtrl actMobile:]");
-    showCardScreen(PurchaseMobileCard::getInstance());
+    showCardScreen(PurchaseMobileCard::getInstance(), &PurchaseMobileCard::freeInstance);
 }
 void PurchaseStartCtrl::actGamecard(const std::shared_ptr<OAct>&) {
     foundation::Log::format("%s", "-[PurchaseStartCtrl actGamecard:]");
-    showCardScreen(PurchaseGameCard::getInstance());
+    showCardScreen(PurchaseGameCard::getInstance(), &PurchaseGameCard::freeInstance);
 }
 
-void PurchaseStartCtrl::showCardScreen(const std::shared_ptr<PurchaseViewCtrl>& screen) {
+void PurchaseStartCtrl::showCardScreen(const std::shared_ptr<PurchaseViewCtrl>& screen,
+                                       bool (*freeScreen)()) {
     screen->setParamInfo(paramInfo());
     auto navigation = navigationController();
     if (!navigation) return;
+    if (!screen->hasWayOut()) {
+        freeScreen();
+        return;
+    }
     navigation->pushViewController(screen, true);
     setOtherContent();
 }

@@ -33,8 +33,13 @@ public:
     void back() override;
     void close() override {}
 
+protected:
+    // Close is hidden here; Back cancels the payment.
+    bool leftByClose() const override { return false; }
+
 private:
     void requestOrder(const char* name, const std::shared_ptr<OAct>& act);
     // Gives a card screen this screen's bag and pushes it when there is a navigation controller.
-    void showCardScreen(const std::shared_ptr<PurchaseViewCtrl>& screen);
+    // A screen that cannot be left is released instead, so the next try loads it afresh.
+    void showCardScreen(const std::shared_ptr<PurchaseViewCtrl>& screen, bool (*freeScreen)());
 };

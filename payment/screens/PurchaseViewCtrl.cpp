@@ -1,5 +1,6 @@
 #include "payment/screens/PurchaseViewCtrl.h"
 
+#include "payment/widgets/WayOut.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Application.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/LayoutConstraint.h"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 std::string PurchaseViewCtrl::frameNibName() {
@@ -67,6 +69,45 @@ void PurchaseViewCtrl::viewDidLoad() {
             leftListBg->setImage(image->resizableImage({20, 20, 20, 20}));
     }
     if (labelTitle) labelTitle->setText("游戏支付");
+}
+
+bool PurchaseViewCtrl::hasWayOut() {
+    auto root = view();
+    if (nibLoadFailed()) {
+        foundation::Log::line(className() + ": the screen could not be loaded; it is not shown");
+        return false;
+    }
+    root->layoutIfNeeded();
+    struct Exit {
+        const char* name;
+        std::shared_ptr<ui::Button> button;
+        std::string_view selector;
+    };
+    std::vector<Exit> exits{{"Back", btnBack, "backBtnClicked:"}};
+    if (leftByClose()) exits.push_back({"Close", btnClose, "closeBtnClicked:"});
+    for (const auto& exit : exits) {
+        const char* why = nullptr;
+        switch (wayOutThrough(exit.button, *root, this, nibActions(), {exit.selector})) {
+            case WayOut::Usable:
+                continue;
+            case WayOut::Missing:
+                why = "is missing";
+                break;
+            case WayOut::SendsNothing:
+                why = "sends no action";
+                break;
+            case WayOut::SendsElsewhere:
+                why = "does not leave the screen";
+                break;
+            case WayOut::CannotBeTapped:
+                why = "cannot be tapped";
+                break;
+        }
+        foundation::Log::line(className() + ": no way out (the " + exit.name + " button " + why +
+                              "); the screen is not shown");
+        return false;
+    }
+    return true;
 }
 
 void PurchaseViewCtrl::backBtnClicked(const ui::Button::Sender&) { back(); }

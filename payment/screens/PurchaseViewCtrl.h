@@ -33,6 +33,10 @@ public:
     void viewDidUnload() override;
     void didReceiveMemoryWarning() override;
 
+    // Loads the view and answers whether the person can leave this screen by its own buttons as
+    // laid out; logs why not. A screen without a way out is not to be shown.
+    bool hasWayOut();
+
     // Overridden by the concrete screens.
     virtual void back() {}
     virtual void close() {}
@@ -56,6 +60,8 @@ public:
     std::shared_ptr<ui::WebView> webView;
 
 protected:
+    // Whether Close is one of the buttons this screen is left by (Back always is).
+    virtual bool leftByClose() const { return true; }
     void releaseOutlets();
     // Lets the nib's phone layout grow with the screen.
     void fitFrameToScreen();

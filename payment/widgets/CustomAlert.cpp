@@ -1,8 +1,7 @@
 #include "payment/widgets/CustomAlert.h"
 
-#include <algorithm>
-
 #include "payment/screens/PaymentNibClasses.h"
+#include "payment/widgets/WayOut.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"
 #include "platform/ui/Animation.h"
@@ -74,20 +73,21 @@ bool CustomAlert::alertTitle(const std::string& title, const std::string& messag
 std::string CustomAlert::noWayOut(const ui::NibLoader::Result& nib, const ui::Rect& hostBounds,
                                   int type) {
     if (!alertContainer || !btnOK) return "the nib gives no box or no OK button";
-    if (!btnOK->isEnabled() || btnOK->actionCount(ui::ControlEvent::TouchUpInside) == 0)
-        return "the OK button sends no action";
-    // Only this alert's own button actions end it; OK sending anything else leaves it up.
-    const bool ends = std::any_of(nib.actions.begin(), nib.actions.end(), [&](const auto& a) {
-        return a.source.lock() == btnOK && a.target.lock().get() == this &&
-               (a.selector == "btnOKClicked:" || a.selector == "btnCancelClicked:");
-    });
-    if (!ends) return "the OK button does not end the alert";
-    // Placed as it will be over the host: a tap on OK's centre must reach OK.
+    // Placed as it will be over the host, so the tap test sees the real layout.
     setFrame(hostBounds);
     setType(type);
-    auto hit = hitTest(btnOK->convertPointToView(btnOK->bounds().center(), this));
-    if (!hit || !hit->isDescendantOf(*btnOK)) return "the OK button cannot be tapped";
-    return {};
+    switch (wayOutThrough(btnOK, *this, this, nib.actions, {"btnOKClicked:", "btnCancelClicked:"})) {
+        case WayOut::Usable:
+            return {};
+        case WayOut::Missing:
+        case WayOut::SendsNothing:
+            return "the OK button sends no action";
+        case WayOut::SendsElsewhere:
+            return "the OK button does not end the alert";
+        case WayOut::CannotBeTapped:
+            break;
+    }
+    return "the OK button cannot be tapped";
 }
 
 void CustomAlert::removeAlert() {

@@ -41,6 +41,7 @@ void ViewController::loadView() {
     auto owner = weak_from_this().lock();
     auto result = NibLoader::load(nibName_, owner);
     nibLoadFailed_ = !result || !view_;
+    nibActions_ = std::move(result.actions);
     if (!result) {
         foundation::Log::line("ViewController: " + result.error);
         return;

@@ -11,6 +11,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/NibLoader.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/View.h"
 
@@ -41,6 +42,9 @@ public:
     // Whether the last load of the named nib failed (missing, damaged, or no "view" outlet), so
     // the view is a plain stand-in without the nib's controls.
     bool nibLoadFailed() const { return nibLoadFailed_; }
+    // The actions the last load of the named nib connected, so a screen can tell where its
+    // buttons lead.
+    const std::vector<NibLoader::Action>& nibActions() const { return nibActions_; }
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool /*animated*/) {}
     virtual void viewDidAppear(bool /*animated*/) {}
@@ -113,6 +117,7 @@ private:
     std::shared_ptr<View> view_;
     bool loadingView_ = false;
     bool nibLoadFailed_ = false;
+    std::vector<NibLoader::Action> nibActions_;
     std::shared_ptr<ViewController> presented_;
     std::weak_ptr<ViewController> presenting_;
     std::weak_ptr<ViewController> parent_;
