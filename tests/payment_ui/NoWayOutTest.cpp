@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "payment/ThirdPartPayMgr.h"
+#include "payment/channels/BaseMgr.h"
+#include "payment/screens/PurchaseGameCard.h"
+#include "payment/screens/PurchaseStartCtrl.h"
+#include "payment/screens/PurchaseWeb.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "tests/payment_ui/PayUiFixture.h"
+#include "tests/support/HttpTestServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::Value;
+using foundation::ValueDict;
+using foundation::ValueList;
+
+// A web channel reduced to what opens its screen.
+class WebChannel : public BaseMgr {
+public:
+    std::optional<foundation::Url> webUrl() const override {
+        return foundation::Url::parse(webUrlText());
+    }
+    void open() { openWebScreen(); }
+};
+
+// The object of that id and the list it is in.
+std::pair<Value*, ValueList*> findObject(ValueList& objects, const std::string& id) {
+    for (auto& object : objects) {
+        if (!object.isDict()) continue;
+        auto& dict = object.dict();
+        if (auto it = dict.find("id"); it != dict.end() && it->second.stringValue() == id)
+            return {&object, &objects};
+        if (auto it = dict.find("subviews"); it != dict.end() && it->second.isList()) {
+            if (auto found = findObject(it->second.list(), id); found.first) return found;
+        }
+    }
+    return {nullptr, nullptr};
+}
+
+// One way a damaged frame nib can take a button away; `why` ends the screen's log line.
+struct Damage {
+    const char* name;
+    std::function<void(ValueList& siblings, ValueDict& button)> apply;
+    const char* why;
+};
+
+const std::vector<Damage>& damages() {
+    static const std::vector<Damage> all = {
+        {"hidden", [](ValueList&, ValueDict& b) { b["properties"].dict()["hidden"] = Value(true); },
+         "cannot be tapped"},
+        {"disabled", [](ValueList&, ValueDict& b) { b["properties"].dict()["enabled"] = Value(0); },
+         "sends no action"},
+        {"off the screen",
+         [](ValueList&, ValueDict& b) {
+             b["frame"] = Value(ValueList{Value(2000), Value(26), Value(64), Value(32)});
+         },
+         "cannot be tapped"},
+        {"covered",
+         [](ValueList& siblings, ValueDict& b) {
+             // Drawn after the button, over its frame.
+             siblings.emplace_back(
+                 ValueDict{{"class", Value("View")}, {"id", Value("cover")}, {"frame", b["frame"]}});
+         },
+         "cannot be tapped"},
+        {"wired elsewhere",
+         [](ValueList&, ValueDict& b) {
+             b["actions"] = Value(ValueList{Value(ValueDict{{"selector", Value("telCall:")},
+                                                            {"target", Value("owner")}})});
+         },
+         "does not leave the screen"},
+        {"action missing", [](ValueList&, ValueDict& b) { b["actions"] = Value(ValueList{}); },
+         "sends no action"},
+    };
+    return all;
+}
+
+class NoWayOut : public payuitest::PayUiFixture {
+protected:
+    void SetUp() override {
+        PayUiFixture::SetUp();
+        bundle = fs::path(home.path()) / "bundle";
+        fs::copy(VELLIMOR_SOURCE_DIR "/Resources", bundle, fs::copy_options::recursive);
+        ASSERT_TRUE(foundation::Bundle::main().load(bundle.string()));
+        root = showRoot();
+        gameButton = ui::Button::create({10, 10, 100, 40});
+        gameButton->addAction([this](const ui::Button::Sender&) { ++gameTaps; });
+        root->view()->addSubview(gameButton);
+    }
+
+    fs::path frameNib() const {
+        return bundle / "nibs" / (PurchaseViewCtrl::frameNibName() + ".json");
+    }
+    // The product's frame nib with one button damaged one way.
+    void damageFrame(const std::string& button, const Damage& damage) {
+        std::ifstream in(fs::path(VELLIMOR_SOURCE_DIR "/Resources/nibs") /
+                         (PurchaseViewCtrl::frameNibName() + ".json"));
+        std::stringstream text;
+        text << in.rdbuf();
+        auto parsed = foundation::Json::parse(text.str());
+        ASSERT_TRUE(parsed);
+        Value nib = *parsed.value;
+        auto [target, siblings] = findObject(nib.dict()["objects"].list(), button);
+        ASSERT_NE(target, nullptr) << button;
+        damage.apply(*siblings, target->dict());
+        std::ofstream(frameNib(), std::ios::trunc) << foundation::Json::write(nib);
+    }
+    void restoreFrame() {
+        fs::copy_file(fs::path(VELLIMOR_SOURCE_DIR "/Resources/nibs") /
+                          (PurchaseViewCtrl::frameNibName() + ".json"),
+                      frameNib(), fs::copy_options::overwrite_existing);
+    }
+
+    // The game under the centre takes a finger again.
+    bool gameTakesTaps() {
+        const int before = gameTaps;
+        auto hit = tap(*gameButton);
+        return hit && hit->isDescendantOf(*gameButton) && gameTaps == before + 1;
+    }
+    bool present() {
+        // Ending a payment releases the core and the callback with it.
+        ThirdPartPayMgr::setPayEndCallback(
+            [this](int code, const std::string& msg) { ended.emplace_back(code, msg); });
+        const bool shown = ThirdPartPayMgr::payWithProduct("60元宝", "6", "u1", {5, 6}, "");
+        advance(0.5);
+        return shown;
+    }
+    // Leaves a screen by a button, as a person would.
+    void leaveBy(const std::shared_ptr<ui::Button>& button) {
+        ASSERT_TRUE(button);
+        auto hit = tap(*button);
+        ASSERT_TRUE(hit && hit->isDescendantOf(*button));
+        advance(0.5);
+    }
+    std::shared_ptr<ui::NavigationController> navigation() {
+        return PurchaseStartCtrl::getInstance()->navigationController();
+    }
+    // Opens a card or web screen over the shown start screen; answers the pushed one, if any.
+    std::shared_ptr<PurchaseViewCtrl> open(const std::string& screen) {
+        auto start = PurchaseStartCtrl::getInstance();
+        if (screen == "card") {
+            start->actGamecard(nullptr);
+        } else {
+            auto channel = std::make_shared<WebChannel>();
+            auto bag = start->paramInfo();
+            (*bag)[kPARAM_WEB_URL] = Value(server.url("/pay"));
+            channel->pay(bag, nullptr);
+            channel->open();
+        }
+        advance(0.5);
+        auto nav = navigation();
+        if (!nav || nav->viewControllers().size() < 2) return nullptr;
+        return std::dynamic_pointer_cast<PurchaseViewCtrl>(nav->viewControllers().back());
+    }
+
+    fs::path bundle;
+    std::shared_ptr<ui::ViewController> root;
+    std::shared_ptr<ui::Button> gameButton;
+    int gameTaps = 0;
+    std::vector<std::pair<int, std::string>> ended;
+    testsupport::HttpTestServer server;
+};
+
+// A damaged frame nib that leaves the start screen without a working Back never presents the
+// centre: the payment ends as a failed start does and the game keeps its taps.
+TEST_F(NoWayOut, TheStartScreenIsNotShownWithoutBack) {
+    for (const auto& damage : damages()) {
+        SCOPED_TRACE(damage.name);
+        damageFrame("btnBack", damage);
+        foundation::Log::clearCapture();
+        ended.clear();
+        EXPECT_FALSE(present());
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        EXPECT_TRUE(foundation::Log::contains(std::string("PurchaseStartCtrl: no way out (the Back button ") +
+                                              damage.why + ")"))
+            << testing::PrintToString(foundation::Log::captured());
+        EXPECT_TRUE(foundation::Log::contains("the payment centre is not shown"));
+        EXPECT_EQ(ended, (std::vector<std::pair<int, std::string>>{
+                             {kPAYEND_ERROR, ThirdPartPayMgr::defaultText(kPAYEND_ERROR)}}));
+        EXPECT_TRUE(gameTakesTaps());
+    }
+
+    // The start screen hides Close, so a damaged Close keeps nobody in; nor does the whole nib.
+    for (const char* button : {"btnClose", ""}) {
+        SCOPED_TRACE(button);
+        if (*button) {
+            damageFrame(button, damages().front());
+        } else {
+            restoreFrame();
+        }
+        ended.clear();
+        ASSERT_TRUE(present());
+        ASSERT_NE(root->presentedViewController(), nullptr);
+        leaveBy(PurchaseStartCtrl::getInstance()->btnBack);
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        EXPECT_EQ(ended, (std::vector<std::pair<int, std::string>>{{kPAYEND_CANCEL, ""}}));
+        EXPECT_TRUE(gameTakesTaps());
+    }
+}
+
+// A card or web screen whose Back or Close is damaged is not pushed and not kept: the start
+// screen stays usable, its Back still leaves, and the game gets its taps again.
+TEST_F(NoWayOut, ACardOrWebScreenIsNotPushedWithoutBackAndClose) {
+    server.route("GET", "/pay", testsupport::Reply{});
+    const struct {
+        const char* screen;
+        const char* className;
+        std::function<bool()> freeScreen;
+    } screens[] = {{"card", "PurchaseGameCard", &PurchaseGameCard::freeInstance},
+                   {"web", "PurchaseWeb", &PurchaseWeb::freeInstance}};
+    for (const auto& screen : screens) {
+        for (const char* button : {"btnBack", "btnClose"}) {
+            for (const auto& damage : damages()) {
+                SCOPED_TRACE(std::string(screen.screen) + " " + button + " " + damage.name);
+                restoreFrame();
+                ASSERT_TRUE(present());
+                damageFrame(button, damage);
+                foundation::Log::clearCapture();
+                EXPECT_EQ(open(screen.screen), nullptr);
+                EXPECT_EQ(navigation()->viewControllers().size(), 1u);
+                const std::string name = std::string(button) == "btnBack" ? "Back" : "Close";
+                EXPECT_TRUE(foundation::Log::contains(std::string(screen.className) +
+                                                      ": no way out (the " + name + " button " +
+                                                      damage.why + ")"))
+                    << testing::PrintToString(foundation::Log::captured());
+                EXPECT_FALSE(screen.freeScreen()) << "the refused screen is released";
+                leaveBy(PurchaseStartCtrl::getInstance()->btnBack);
+                EXPECT_EQ(root->presentedViewController(), nullptr);
+                EXPECT_TRUE(gameTakesTaps());
+            }
+        }
+        // Undamaged, the screen is pushed and Back leads out through the start screen.
+        SCOPED_TRACE(std::string(screen.screen) + " as the product has it");
+        restoreFrame();
+        ASSERT_TRUE(present());
+        auto shown = open(screen.screen);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->className(), screen.className);
+        leaveBy(shown->btnBack);
+        EXPECT_EQ(navigation()->viewControllers().size(), 1u);
+        leaveBy(PurchaseStartCtrl::getInstance()->btnBack);
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        EXPECT_TRUE(gameTakesTaps());
+        ThirdPartPayMgr::freeInstance();
+    }
+}
+
+}  // namespace
