@@ -242,6 +242,20 @@ TEST_F(NoWayOut, ACardOrWebScreenIsNotPushedWithoutBackAndClose) {
                 EXPECT_TRUE(gameTakesTaps());
             }
         }
+        {
+            // A frame that no longer loads at all gives the screen no buttons either.
+            SCOPED_TRACE(std::string(screen.screen) + " unreadable frame");
+            restoreFrame();
+            ASSERT_TRUE(present());
+            std::ofstream(frameNib(), std::ios::trunc) << "{";
+            foundation::Log::clearCapture();
+            EXPECT_EQ(open(screen.screen), nullptr);
+            EXPECT_TRUE(foundation::Log::contains(std::string(screen.className) +
+                                                  ": the screen could not be loaded"));
+            EXPECT_FALSE(screen.freeScreen());
+            leaveBy(PurchaseStartCtrl::getInstance()->btnBack);
+            EXPECT_TRUE(gameTakesTaps());
+        }
         // Undamaged, the screen is pushed and Back leads out through the start screen.
         SCOPED_TRACE(std::string(screen.screen) + " as the product has it");
         restoreFrame();
