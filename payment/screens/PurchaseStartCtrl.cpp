@@ -25,8 +25,8 @@ void PurchaseStartCtrl::viewDidLoad() {
             name = (*paramInfo())[kPARAM_PRODUCTNAME];
             price = (*paramInfo())[kPARAM_PRICE];
         }
-        std::string text = "商品名称：" + name.description() + "\n\n应付金额：" +
-                           price.description() + "元";
+        std::string text =
+            "商品名称：" + name.description() + "\n\n应付金额：" + price.description() + "元";
         leftTitle->setText(LabelAttr::textFromString(text, 0));
     }
 }

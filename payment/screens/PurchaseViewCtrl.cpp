@@ -1,15 +1,15 @@
 #include "payment/screens/PurchaseViewCtrl.h"
 
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "payment/widgets/WayOut.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutConstraint.h"
-
-#include <optional>
-#include <string_view>
-#include <vector>
 
 std::string PurchaseViewCtrl::frameNibName() {
     return systemVersion() >= 7 ? "PurchaseViewCtrl-7" : "PurchaseViewCtrl";
@@ -34,10 +34,14 @@ void pin(const std::shared_ptr<ui::View>& view, int edges) {
     const ui::Rect b = parent->bounds();
     std::vector<ui::LayoutConstraint> constraints;
     using Axis = ui::LayoutConstraint::Axis;
-    if (edges & kStretchH) constraints.push_back({view, Axis::Horizontal, f.minX(), b.width() - f.maxX()});
-    if (edges & kTrailingH) constraints.push_back({view, Axis::Horizontal, std::nullopt, b.width() - f.maxX()});
-    if (edges & kStretchV) constraints.push_back({view, Axis::Vertical, f.minY(), b.height() - f.maxY()});
-    if (edges & kTrailingV) constraints.push_back({view, Axis::Vertical, std::nullopt, b.height() - f.maxY()});
+    if (edges & kStretchH)
+        constraints.push_back({view, Axis::Horizontal, f.minX(), b.width() - f.maxX()});
+    if (edges & kTrailingH)
+        constraints.push_back({view, Axis::Horizontal, std::nullopt, b.width() - f.maxX()});
+    if (edges & kStretchV)
+        constraints.push_back({view, Axis::Vertical, f.minY(), b.height() - f.maxY()});
+    if (edges & kTrailingV)
+        constraints.push_back({view, Axis::Vertical, std::nullopt, b.height() - f.maxY()});
     view->setTranslatesAutoresizingMaskIntoConstraints(false);
     parent->addConstraints(constraints);
 }

@@ -76,7 +76,8 @@ std::string CustomAlert::noWayOut(const ui::NibLoader::Result& nib, const ui::Re
     // Placed as it will be over the host, so the tap test sees the real layout.
     setFrame(hostBounds);
     setType(type);
-    switch (wayOutThrough(btnOK, *this, this, nib.actions, {"btnOKClicked:", "btnCancelClicked:"})) {
+    switch (
+        wayOutThrough(btnOK, *this, this, nib.actions, {"btnOKClicked:", "btnCancelClicked:"})) {
         case WayOut::Usable:
             return {};
         case WayOut::Missing:

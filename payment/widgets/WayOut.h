@@ -13,10 +13,10 @@
 // damaged on disk.
 enum class WayOut {
     Usable,
-    Missing,        // no button
-    SendsNothing,   // disabled, or no action on a tap
-    SendsElsewhere, // its nib action is not one of the owner's own leaving actions
-    CannotBeTapped, // hidden, covered, empty or outside `root`
+    Missing,         // no button
+    SendsNothing,    // disabled, or no action on a tap
+    SendsElsewhere,  // its nib action is not one of the owner's own leaving actions
+    CannotBeTapped,  // hidden, covered, empty or outside `root`
 };
 
 // `button` as laid out inside `root`: a tap at its centre must reach it, and the nib's

@@ -72,14 +72,14 @@ const std::vector<Damage>& damages() {
         {"covered",
          [](ValueList& siblings, ValueDict& b) {
              // Drawn after the button, over its frame.
-             siblings.emplace_back(
-                 ValueDict{{"class", Value("View")}, {"id", Value("cover")}, {"frame", b["frame"]}});
+             siblings.emplace_back(ValueDict{
+                 {"class", Value("View")}, {"id", Value("cover")}, {"frame", b["frame"]}});
          },
          "cannot be tapped"},
         {"wired elsewhere",
          [](ValueList&, ValueDict& b) {
-             b["actions"] = Value(ValueList{Value(ValueDict{{"selector", Value("telCall:")},
-                                                            {"target", Value("owner")}})});
+             b["actions"] = Value(ValueList{
+                 Value(ValueDict{{"selector", Value("telCall:")}, {"target", Value("owner")}})});
          },
          "does not leave the screen"},
         {"action missing", [](ValueList&, ValueDict& b) { b["actions"] = Value(ValueList{}); },
@@ -184,8 +184,8 @@ TEST_F(NoWayOut, TheStartScreenIsNotShownWithoutBack) {
         ended.clear();
         EXPECT_FALSE(present());
         EXPECT_EQ(root->presentedViewController(), nullptr);
-        EXPECT_TRUE(foundation::Log::contains(std::string("PurchaseStartCtrl: no way out (the Back button ") +
-                                              damage.why + ")"))
+        EXPECT_TRUE(foundation::Log::contains(
+            std::string("PurchaseStartCtrl: no way out (the Back button ") + damage.why + ")"))
             << testing::PrintToString(foundation::Log::captured());
         EXPECT_TRUE(foundation::Log::contains("the payment centre is not shown"));
         EXPECT_EQ(ended, (std::vector<std::pair<int, std::string>>{
