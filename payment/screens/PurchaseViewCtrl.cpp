@@ -89,26 +89,14 @@ bool PurchaseViewCtrl::hasWayOut() {
     };
     std::vector<Exit> exits{{"Back", btnBack, "backBtnClicked:"}};
     if (leftByClose()) exits.push_back({"Close", btnClose, "closeBtnClicked:"});
+    // In the order of WayOut.
+    static constexpr const char* kWhy[] = {"", "is missing", "sends no action",
+                                           "does not leave the screen", "cannot be tapped"};
     for (const auto& exit : exits) {
-        const char* why = nullptr;
-        switch (wayOutThrough(exit.button, *root, this, nibActions(), {exit.selector})) {
-            case WayOut::Usable:
-                continue;
-            case WayOut::Missing:
-                why = "is missing";
-                break;
-            case WayOut::SendsNothing:
-                why = "sends no action";
-                break;
-            case WayOut::SendsElsewhere:
-                why = "does not leave the screen";
-                break;
-            case WayOut::CannotBeTapped:
-                why = "cannot be tapped";
-                break;
-        }
-        foundation::Log::line(className() + ": no way out (the " + exit.name + " button " + why +
-                              "); the screen is not shown");
+        const WayOut way = wayOutThrough(exit.button, *root, this, nibActions(), {exit.selector});
+        if (way == WayOut::Usable) continue;
+        foundation::Log::line(className() + ": no way out (the " + exit.name + " button " +
+                              kWhy[static_cast<int>(way)] + "); the screen is not shown");
         return false;
     }
     return true;
