@@ -7,7 +7,6 @@
 #include "engine/FileUtils.h"
 #include "frameworks/runtime-src/Classes/LaunchConfig.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/Json.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Device.h"
@@ -55,13 +54,12 @@ bool AppEnvironment::prepare(const LaunchOptions& options, std::string& error) {
         return false;
     }
 
-    std::string settingsText;
-    if (foundation::Sandbox::readFile(settingsPath, settingsText)) {
-        if (auto parsed = foundation::Json::parseStored(settingsText)) {
-            share::ShareClient::getInstance().configureFromSettings(
-                *parsed.value, foundation::Bundle::main().urlSchemes());
-        }
-    }
+    // From the settings read above, not from the file again.
+    foundation::ValueDict shareKeys;
+    for (const char* key : {"weiboAppKey", "messengerAppId", "qqAppId"})
+        shareKeys[key] = foundation::Settings::instance().value(key);
+    share::ShareClient::getInstance().configureFromSettings(
+        foundation::Value(std::move(shareKeys)), foundation::Bundle::main().urlSchemes());
 
     if (options.device) {
         ui::Device::current().setUserInterfaceIdiom(*options.device);

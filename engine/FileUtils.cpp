@@ -1,7 +1,12 @@
 #include "engine/FileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -138,33 +143,48 @@ void FileUtils::setWholeFileReader(WholeFileReader reader) {
     reader_ = std::move(reader);
 }
 
-namespace {
-
-void logTooLarge(const std::string& path) {
-    log("cocos2d: %s is larger than the %zu bytes one file may hold; not read", path.c_str(),
-        FileUtils::kMaxWholeFileBytes);
-}
-
-}  // namespace
-
-bool FileUtils::wholeFileFits(const std::string& path, uintmax_t size) {
-    if (size <= kMaxWholeFileBytes) return true;
-    logTooLarge(path);
-    return false;
+size_t FileUtils::readWholeFile(const std::string& path, Data::Bytes& out, size_t extra) {
+    out.clear();
+    // One open, one size query and, for a regular file, one read of the whole file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    // A directory opens too: only regular files are read.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+        ::close(fd);
+        return 0;
+    }
+    if (static_cast<uintmax_t>(info.st_size) > kMaxWholeFileBytes) {
+        ::close(fd);
+        log("cocos2d: %s is larger than the %zu bytes one file may hold; not read", path.c_str(),
+            kMaxWholeFileBytes);
+        return 0;
+    }
+    const size_t size = static_cast<size_t>(info.st_size);
+    // Not zeroed: the read writes every byte that is answered.
+    out.resize(size + extra);
+    size_t count = 0;
+    while (count < size) {
+        const ssize_t n = ::read(fd, out.data() + count, size - count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        count += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    // A file that shrank while it was read: zeros rather than whatever the storage held.
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(count), out.end(), 0);
+    return count;
 }
 
 Data FileUtils::defaultWholeFileReader(const std::string& filename, bool) {
     if (filename.empty()) return Data();
     std::string path = getInstance()->fullPathForFilename(filename);
     if (path.empty()) return Data();
-    std::string text;
-    int error = 0;
-    if (!foundation::Sandbox::readFile(path, text, &error, kMaxWholeFileBytes)) {
-        if (error == foundation::Sandbox::kTooLarge) logTooLarge(path);
-        return Data();
-    }
-    if (text.empty()) return Data();
-    return Data(Data::Bytes(text.begin(), text.end()));
+    Data::Bytes bytes;
+    const size_t count = readWholeFile(path, bytes);
+    if (count == 0) return Data();
+    bytes.resize(count);
+    return Data(std::move(bytes));
 }
 
 std::string FileUtils::getWritablePath() const {

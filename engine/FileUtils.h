@@ -48,10 +48,13 @@ public:
     void setWholeFileReader(WholeFileReader reader);
     // The plain reader: whole file through fullPathForFilename, null Data on any failure.
     static Data defaultWholeFileReader(const std::string& filename, bool textMode);
-    // Every reader's bound on one file: the sandbox's whole-file bound. Answers whether a file
-    // of `size` bytes is read; one that is not gets its log line.
+    // Every reader's bound on one file: the sandbox's whole-file bound.
     static constexpr size_t kMaxWholeFileBytes = foundation::Sandbox::kMaxFileBytes;
-    static bool wholeFileFits(const std::string& path, uintmax_t size);
+    // Reads the regular file at path whole into storage that is not zeroed first: `out` holds
+    // the file's size plus `extra` bytes, and every byte past what was read is zero. Answers
+    // how many bytes were read; 0 for a missing, empty or irregular file, or one over
+    // kMaxWholeFileBytes (with its log line).
+    static size_t readWholeFile(const std::string& path, Data::Bytes& out, size_t extra = 0);
 
     // The sandbox's Documents folder, with "/" at the end.
     std::string getWritablePath() const;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/foundation/BoundedText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"
 
@@ -20,8 +21,7 @@ std::string loggedStart(std::string_view reply) {
     if (reply.size() <= ServerReply::kLoggedBytes) {
         return Strings::isValidUtf8(reply) ? std::string(reply) : std::string();
     }
-    size_t cut = ServerReply::kLoggedBytes;
-    for (int i = 0; i < 3 && (static_cast<unsigned char>(reply[cut]) & 0xC0) == 0x80; ++i) --cut;
+    const size_t cut = foundation::BoundedText::cutPoint(reply, ServerReply::kLoggedBytes);
     std::string_view start = reply.substr(0, cut);
     if (!Strings::isValidUtf8(start)) return {};
     return std::string(start) + "... (" + std::to_string(reply.size() - cut) +

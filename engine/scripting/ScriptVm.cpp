@@ -29,6 +29,11 @@ constexpr const char* kHeapLimitSetting = "scriptHeapLimitMiB";
 // The engine's own ceiling on its cells, above the VM's: near it the collector runs over and
 // over before it gives up, while the VM's check stops a runaway at its first collection past
 // the limit.
+uint32_t cellCeiling(size_t heapLimit) {
+    const uint64_t ceiling = uint64_t{heapLimit} + heapLimit / 2;
+    return static_cast<uint32_t>(std::min<uint64_t>(ceiling, UINT32_MAX));
+}
+
 // The process's resident memory: cheap to read, so the watch can look often.
 size_t residentBytes() {
     FILE* f = std::fopen("/proc/self/statm", "r");
@@ -38,11 +43,6 @@ size_t residentBytes() {
     std::fclose(f);
     return read == 2 ? static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE))
                      : 0;
-}
-
-uint32_t cellCeiling(size_t heapLimit) {
-    const uint64_t ceiling = uint64_t{heapLimit} + heapLimit / 2;
-    return static_cast<uint32_t>(std::min<uint64_t>(ceiling, UINT32_MAX));
 }
 
 double numberProperty(JSContext* cx, JS::HandleObject object, const char* name) {

@@ -294,12 +294,9 @@ HttpResponse Http::perform(const HttpRequest& request) {
 std::optional<std::string> Http::sendSynchronous(const HttpRequest& request, HttpResponse* out) {
     HttpResponse response = perform(request);
     std::optional<std::string> body;
-    if (!out) {
-        if (response.transportOk) body = std::move(response.body);
-        return body;
-    }
-    if (response.transportOk) body = response.body;
-    *out = std::move(response);
+    // The body is copied only when the caller keeps the response too.
+    if (response.transportOk) body = out ? response.body : std::move(response.body);
+    if (out) *out = std::move(response);
     return body;
 }
 
@@ -307,7 +304,6 @@ void Http::sendAsynchronous(HttpRequest request, Completion completion) {
     std::shared_ptr<RunLoop> loop = RunLoop::mainShared();
     // Refused at once: no worker keeps what is not sent.
     if (auto refusal = refused(request)) {
-        request = HttpRequest{};
         if (completion) {
             loop->post([completion = std::move(completion), response = std::move(*refusal)] {
                 completion(response);

@@ -1,7 +1,5 @@
 #include "platform/ui/NibProperties.h"
 
-#include <cmath>
-
 #include "platform/foundation/Log.h"
 #include "platform/ui/Image.h"
 
@@ -28,19 +26,13 @@ const std::string kLimitText = std::to_string(static_cast<long>(NibRegistry::kMa
 }  // namespace
 
 bool needCoordinate(const Value& v, std::string& error) {
-    if (v.isNumber() && !v.isBool()) {
-        const double d = v.doubleValue();
-        if (std::isfinite(d) && std::fabs(d) <= NibRegistry::kMaxCoordinate) return true;
-    }
+    if (v.isNumber() && !v.isBool() && NibRegistry::isCoordinate(v.doubleValue())) return true;
     error = "expects a number from -" + kLimitText + " to " + kLimitText;
     return false;
 }
 
 bool needLength(const Value& v, std::string& error) {
-    if (v.isNumber() && !v.isBool()) {
-        const double d = v.doubleValue();
-        if (d >= 0 && d <= NibRegistry::kMaxCoordinate) return true;  // false for NaN
-    }
+    if (v.isNumber() && !v.isBool() && NibRegistry::isLength(v.doubleValue())) return true;
     error = "expects a length from 0 to " + kLimitText;
     return false;
 }

@@ -94,13 +94,13 @@ std::optional<std::vector<double>> numbers(const foundation::Value& value, size_
     return out;
 }
 
-bool isCoordinate(double v) {
-    return std::isfinite(v) && std::fabs(v) <= NibRegistry::kMaxCoordinate;
+}  // namespace
+
+bool NibRegistry::isCoordinate(double v) {
+    return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate;
 }
 
-bool isLength(double v) { return isCoordinate(v) && v >= 0; }
-
-}  // namespace
+bool NibRegistry::isLength(double v) { return isCoordinate(v) && v >= 0; }
 
 std::optional<Color> NibRegistry::colorFromValue(const foundation::Value& value) {
     if (value.isString()) {

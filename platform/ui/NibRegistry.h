@@ -83,6 +83,9 @@ public:
     // screen, and small enough that any sum of a few of them still fits text layout's
     // integer units (1024 per point) in an int.
     static constexpr double kMaxCoordinate = 100000;
+    // A finite number within kMaxCoordinate; a length is also not negative.
+    static bool isCoordinate(double v);
+    static bool isLength(double v);
 
     // Value forms for property setters. A colour is "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)]
     // in 0..1; a rectangle is [x, y, width, height]; a size [width, height]. Coordinates lie

@@ -61,11 +61,7 @@ void LaunchConfig::readConfig() {
 
     if (text.empty()) return;
     // The platform parser: iterative with a depth limit, so a hostile file cannot take the stack.
-    bool repaired = false;
-    auto parsed = foundation::Json::parseStored(text, &repaired);
-    if (repaired)
-        cocos2d::log("%s holds strings that are not UTF-8; read with U+FFFD in their place",
-                     full.c_str());
+    auto parsed = foundation::Json::parseStored(text, full);
     if (!parsed) {
         cocos2d::log("read json file %s failed because of %s", full.c_str(), parsed.error.c_str());
         return;
