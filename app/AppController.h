@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/RecentRecords.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "sdk/crashreport/CrashReporterDelegate.h"
@@ -64,8 +65,8 @@ public:
         std::string name;
     };
     // The latest ones, to look back at; bounded whatever the scripts send.
-    static constexpr size_t kKeptLinkRequests = 16;
-    static constexpr size_t kKeptLinkRequestBytes = 64 * 1024;
+    static constexpr size_t kKeptLinkRequests = foundation::budget::kKeptLinkRequests;
+    static constexpr size_t kKeptLinkRequestBytes = foundation::budget::kKeptLinkRequestBytes;
     const std::vector<LinkRequest>& linkRequests() const { return linkRequests_.list(); }
 
     std::shared_ptr<ui::Window> window() const { return window_; }

@@ -6,12 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Json.h"
 
 class ServerReply {
 public:
     // Enough to show any real reply whole; a larger one is a server fault or an attack.
-    static constexpr size_t kLoggedBytes = 4096;
+    static constexpr size_t kLoggedBytes = foundation::budget::kLoggedReplyBytes;
 
     // `received` is the body as sent (none when the exchange failed); `function` and `line` name
     // the caller in the log lines. A reply that is not UTF-8 text reads as empty.

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Budgets.h"
+
 namespace foundation {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;  // in sending order
@@ -19,11 +21,11 @@ struct HttpRequest {
     enum class CachePolicy { UseProtocolCache, ReloadIgnoringLocalCache };
 
     // Replies of the servers' APIs (orders, cards, notices) are a few hundred bytes.
-    static constexpr size_t kReplyBodyLimit = size_t{1} << 20;
+    static constexpr size_t kReplyBodyLimit = budget::kReplyBytes;
     // Pages shown in the web views, images and scripts not included.
-    static constexpr size_t kPageBodyLimit = size_t{16} << 20;
+    static constexpr size_t kPageBodyLimit = budget::kPageBytes;
     // What the application sends (order, card and notice forms) is a few hundred bytes.
-    static constexpr size_t kRequestBodyLimit = size_t{1} << 20;
+    static constexpr size_t kRequestBodyLimit = budget::kRequestBodyBytes;
 
     std::string method = "GET";
     std::string url;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Budgets.h"
+
 namespace foundation {
 
 class Log {
@@ -32,7 +34,7 @@ public:
 
     // Longer texts keep their start (never cut inside a UTF-8 sequence) and say how many bytes
     // were left out.
-    static constexpr size_t kMaxLineBytes = 16 * 1024;
+    static constexpr size_t kMaxLineBytes = budget::kLogLineBytes;
     static constexpr size_t kMaxCaptureLines = 100000;
     static constexpr size_t kMaxCaptureBytes = 8 * 1024 * 1024;
 };

@@ -6,16 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/RecentRecords.h"
 
 namespace foundation {
 
 class RecentUrls {
 public:
-    static constexpr size_t kMaxCount = 8;
+    static constexpr size_t kMaxCount = budget::kKeptReturnUrls;
     // Return URLs of the payment and share peers are a few hundred bytes; larger ones are
     // handled all the same, only not kept.
-    static constexpr size_t kMaxBytes = 16 * 1024;
+    static constexpr size_t kMaxBytes = budget::kKeptReturnUrlBytes;
 
     // Keeps the URL, dropping the oldest ones to stay within both bounds; a URL over kMaxBytes
     // on its own is not kept and leaves the list as it was.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/foundation/Budgets.h"
+
 namespace foundation {
 
 class Sandbox {
@@ -40,7 +42,7 @@ public:
     // The most a whole-file read takes in unless its caller sets another bound: what the
     // application reads whole (settings, defaults, keychain, nibs, scripts, a phone game's
     // images) is far smaller, and a damaged or planted file must not cost more.
-    static constexpr size_t kMaxFileBytes = size_t{64} << 20;
+    static constexpr size_t kMaxFileBytes = budget::kWholeFileBytes;
 
     // Reads a regular file whole. Anything else at the path (a folder, a FIFO, a device) is
     // refused at once, never waited on. A file over maxBytes is refused as kTooLarge, without

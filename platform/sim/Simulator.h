@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Budgets.h"
+
 namespace ui {
 class ScrollView;
 class View;
@@ -81,7 +83,7 @@ public:
     CommandResult runFile(const std::string& path);
     // Scenario files are short command lists (a few kilobytes); a megabyte holds tens of
     // thousands of lines, and nothing larger is read into memory.
-    static constexpr size_t kMaxScriptBytes = 1024 * 1024;
+    static constexpr size_t kMaxScriptBytes = foundation::budget::kScenarioFileBytes;
     // Reads a scenario file: a regular file (not a folder, FIFO or device) of at most
     // kMaxScriptBytes. On failure the message reads "cannot read the scenario <path>: <why>".
     static CommandResult readScriptFile(const std::string& path, std::string& text);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Responder.h"
 
@@ -43,7 +44,7 @@ public:
     static Result load(const std::string& nibName, const std::shared_ptr<Responder>& owner);
     // The screens' nibs are a few KB; every object in a nib becomes a live view many times its
     // text's size, so a damaged file larger than this is refused before it is read.
-    static constexpr size_t kMaxFileBytes = size_t{1} << 20;
+    static constexpr size_t kMaxFileBytes = foundation::budget::kNibFileBytes;
     static Result loadFile(const std::string& path, const std::string& nibName,
                            const std::shared_ptr<Responder>& owner);
     static Result loadText(const std::string& text, const std::string& nibName,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Budgets.h"
 #include "sdk/crashreport/CrashReporterConfig.h"
 
 namespace crashreport {
@@ -35,7 +36,7 @@ public:
     };
 
     // The most recent breadcrumbs kept (older ones are dropped).
-    static constexpr size_t kBreadcrumbLimit = 100;
+    static constexpr size_t kBreadcrumbLimit = foundation::budget::kBreadcrumbs;
 
     static bool isStarted();
     static std::string appKey();

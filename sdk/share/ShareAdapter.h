@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/RecentRecords.h"
 
 namespace share {
@@ -81,8 +82,8 @@ public:
     const std::string& targetUrl() const { return targetUrl_; }
     const std::vector<int>* platforms() const { return platforms_.get(); }
     // The latest shares, to look back at; bounded whatever the scripts send.
-    static constexpr size_t kKeptRequests = 16;
-    static constexpr size_t kKeptRequestBytes = 64 * 1024;
+    static constexpr size_t kKeptRequests = foundation::budget::kKeptShares;
+    static constexpr size_t kKeptRequestBytes = foundation::budget::kKeptShareBytes;
     const std::vector<Request>& requests() const { return requests_.list(); }
 
     // Tests: back to a fresh adapter (registrations, link, records, answer 200).

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Value.h"
 #include "sdk/umeng/MobClickCppDelegate.h"
 
@@ -39,8 +40,8 @@ public:
     static bool isStarted();
     // The latest calls of this run, one dictionary per call, as written to the journal; bounded
     // whatever the scripts send.
-    static constexpr size_t kKeptEntries = 64;
-    static constexpr size_t kKeptEntryBytes = 64 * 1024;
+    static constexpr size_t kKeptEntries = foundation::budget::kKeptAnalyticsEntries;
+    static constexpr size_t kKeptEntryBytes = foundation::budget::kKeptAnalyticsEntryBytes;
     static std::vector<foundation::Value> recorded();
     // The journal file of the current sandbox.
     static std::string journalPath();
