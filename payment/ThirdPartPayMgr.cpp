@@ -124,7 +124,7 @@ bool ThirdPartPayMgr::payWithProduct(const std::string& productName, const std::
 
     // A frame that cannot be loaded or left would be presented as a modal with no way out, and
     // every later payment would be refused as already shown: end this one instead.
-    if (!start->hasWayOut()) {
+    if (!start->hasWayOut(PurchaseViewCtrl::shownSize(navigation))) {
         Log::line(
             "payment: the payment screen could not be loaded; the payment centre is not shown");
         PurchaseStartCtrl::freeInstance();  // the next payment loads the screen afresh
@@ -434,12 +434,19 @@ void ThirdPartPayMgr::payEnd(const std::string& orderId, int code, const std::st
         case kPAYEND_SUCCESS:
         case kPAYEND_CLOSED: {
             // A centre still animating in cannot be dismissed yet: end once it is shown, so
-            // the game hears of the payment once and after the centre is gone.
+            // the game hears of the payment once and after the centre is gone. A centre already
+            // leaving by Back or Close reports this end instead of its cancel (finishHeldEnd).
             if (host && host->isBeingTransitioned() && host->presentingViewController()) {
+                if (heldEnd_) return;  // one end per payment
+                heldEnd_.emplace(code, text);
                 foundation::RunLoop::main().schedule(
                     foundation::seconds(ui::ViewController::kTransitionDuration),
-                    [core = weak_from_this(), orderId, code, msg] {
-                        if (auto self = core.lock()) self->payEnd(orderId, code, msg);
+                    [core = weak_from_this(), orderId] {
+                        auto self = core.lock();
+                        if (!self || !self->heldEnd_) return;
+                        auto [heldCode, heldText] = std::move(*self->heldEnd_);
+                        self->heldEnd_.reset();
+                        self->payEnd(orderId, heldCode, heldText);
                     });
                 return;
             }
@@ -468,6 +475,15 @@ void ThirdPartPayMgr::payEnd(const std::string& orderId, int code, const std::st
         default:
             break;
     }
+}
+
+bool ThirdPartPayMgr::finishHeldEnd() {
+    if (!heldEnd_) return false;
+    auto [code, text] = std::move(*heldEnd_);
+    heldEnd_.reset();
+    ui::Toast::show(text, kToastSeconds);
+    callPayEndCallback(code, text);
+    return true;
 }
 
 std::shared_ptr<AlipayMgr> ThirdPartPayMgr::alipay() {

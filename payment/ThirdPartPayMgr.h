@@ -80,6 +80,10 @@ public:
     void handleUrlCallback(const std::string& url);
     // Ends a payment: 0 / 0xffff dismiss, toast, callback, release; 1 / -1 alert; 2 toast.
     void payEnd(const std::string& orderId, int code, const std::string& msg);
+    // A screen that leaves the centre as cancelled (start screen Back, card screen Close) asks
+    // this once its dismissal has ended: a paid or closed end that came while the centre was
+    // already leaving is then shown and reported in place of the cancel. Answers whether one was.
+    bool finishHeldEnd();
 
     std::shared_ptr<AlipayMgr> alipay();
     std::shared_ptr<WechatMgr> wechat();
@@ -109,4 +113,6 @@ private:
     std::shared_ptr<YibaoMgr> yibao_;
     std::shared_ptr<CardMgr> card_;
     std::optional<std::map<std::string, PayEndCallback>> callbacks_;
+    // A paid or closed end (code, text) that waits for the centre's present or dismiss to end.
+    std::optional<std::pair<int, std::string>> heldEnd_;
 };

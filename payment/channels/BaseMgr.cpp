@@ -1,5 +1,6 @@
 #include "payment/channels/BaseMgr.h"
 
+#include "payment/ThirdPartPayMgr.h"
 #include "payment/screens/PurchaseWeb.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
@@ -41,8 +42,13 @@ void BaseMgr::openWebScreen() {
         foundation::Log::line("payment: no navigation controller to show the web payment on");
         return;
     }
-    if (!web->hasWayOut()) {
+    if (!web->hasWayOut(PurchaseViewCtrl::shownSize(navigation))) {
         PurchaseWeb::freeInstance();  // the next try loads the screen afresh
+        // Never a silent overlay: the attempt ends as a failed order does, with the alert.
+        auto order = paramPay_->find(kPARAM_ORDERID);
+        ThirdPartPayMgr::getInstance()->payEnd(
+            order == paramPay_->end() ? std::string() : order->second.stringValue(), kPAYEND_ERROR,
+            "");
         return;
     }
     navigation->pushViewController(web, true);

@@ -31,7 +31,8 @@ void PurchaseCardCtrl::viewDidLoad() {
         if (systemVersion() >= 7) {
             leftContainer->addSubview(gameCardList);
             gameCardList->setTranslatesAutoresizingMaskIntoConstraints(false);
-            const int below = static_cast<int>((leftListIcon ? leftListIcon->frame().height() : 0) + 40);
+            const int below =
+                static_cast<int>((leftListIcon ? leftListIcon->frame().height() : 0) + 40);
             const ui::LayoutConstraint::Views views{{"_gameCardList", gameCardList}};
             std::vector<ui::LayoutConstraint> constraints;
             for (const std::string& format :
@@ -118,8 +119,12 @@ void PurchaseCardCtrl::back() {
 
 void PurchaseCardCtrl::close() {
     self()->dismissViewControllerAnimated(true, [] {
-        ui::Toast::show(ThirdPartPayMgr::defaultText(kPAYEND_CANCEL), kToastSeconds);
-        ThirdPartPayMgr::getInstance()->callPayEndCallback(kPAYEND_CANCEL, "");
+        // Money taken while the centre was leaving is reported, not the cancel.
+        auto core = ThirdPartPayMgr::getInstance();
+        if (!core->finishHeldEnd()) {
+            ui::Toast::show(ThirdPartPayMgr::defaultText(kPAYEND_CANCEL), kToastSeconds);
+            core->callPayEndCallback(kPAYEND_CANCEL, "");
+        }
         ThirdPartPayMgr::freeInstance();
     });
 }

@@ -4,6 +4,7 @@
 #include "payment/screens/OtherContentRecommend.h"
 #include "payment/screens/PurchaseGameCard.h"
 #include "payment/screens/PurchaseMobileCard.h"
+#include "payment/screens/PurchaseWeb.h"
 #include "payment/widgets/LabelAttr.h"
 #include "payment/widgets/V_loading.h"
 #include "platform/foundation/Log.h"
@@ -61,6 +62,14 @@ void PurchaseStartCtrl::setOtherContent() {
 
 void PurchaseStartCtrl::requestOrder(const char* name, const std::shared_ptr<OAct>& act) {
     foundation::Log::format("%s", name);
+    // A web payment whose screen cannot be shown must not cost a server order.
+    const int type = act ? act->type() : 0;
+    if (auto navigation = navigationController();
+        navigation && (type == kPAYTYPE_MO9 || type == kPAYTYPE_YIBAO) &&
+        !PurchaseWeb::getInstance()->hasWayOut(shownSize(navigation))) {
+        refuseScreen(&PurchaseWeb::freeInstance);
+        return;
+    }
     auto self = std::static_pointer_cast<PurchaseStartCtrl>(shared_from_this());
     V_loading::loadingInView(view(), [self, act] {
         ThirdPartPayMgr::getInstance()->payWithParam(self->paramInfo(), act ? act->type() : 0);
@@ -99,19 +108,29 @@ void PurchaseStartCtrl::showCardScreen(const std::shared_ptr<PurchaseViewCtrl>& 
     screen->setParamInfo(paramInfo());
     auto navigation = navigationController();
     if (!navigation) return;
-    if (!screen->hasWayOut()) {
-        freeScreen();
+    if (!screen->hasWayOut(shownSize(navigation))) {
+        refuseScreen(freeScreen);
         return;
     }
     navigation->pushViewController(screen, true);
     setOtherContent();
 }
 
+void PurchaseStartCtrl::refuseScreen(bool (*freeScreen)()) {
+    freeScreen();  // the next try loads the screen afresh
+    // Ends the attempt as a failed order does: the error alert over this screen, which stays.
+    auto core = ThirdPartPayMgr::getInstance();
+    core->setParamInfo(paramInfo());
+    core->payEnd("", kPAYEND_ERROR, "");
+}
+
 void PurchaseStartCtrl::back() {
     auto root = ThirdPartPayMgr::getRoot();
     if (!root || (!root->presentedViewController() && !root->presentingViewController())) return;
     root->dismissViewControllerAnimated(true, [] {
-        ThirdPartPayMgr::getInstance()->callPayEndCallback(kPAYEND_CANCEL, "");
+        // Money taken while the centre was leaving is reported, not the cancel.
+        auto core = ThirdPartPayMgr::getInstance();
+        if (!core->finishHeldEnd()) core->callPayEndCallback(kPAYEND_CANCEL, "");
         ThirdPartPayMgr::freeInstance();
     });
 }

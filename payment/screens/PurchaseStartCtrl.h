@@ -40,6 +40,9 @@ protected:
 private:
     void requestOrder(const char* name, const std::shared_ptr<OAct>& act);
     // Gives a card screen this screen's bag and pushes it when there is a navigation controller.
-    // A screen that cannot be left is released instead, so the next try loads it afresh.
+    // A screen that cannot be left is refused instead.
     void showCardScreen(const std::shared_ptr<PurchaseViewCtrl>& screen, bool (*freeScreen)());
+    // Releases a screen that cannot be shown, so the next try loads it afresh, and ends the
+    // attempt with the error alert.
+    void refuseScreen(bool (*freeScreen)());
 };

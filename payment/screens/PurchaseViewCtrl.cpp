@@ -1,5 +1,6 @@
 #include "payment/screens/PurchaseViewCtrl.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -75,31 +76,44 @@ void PurchaseViewCtrl::viewDidLoad() {
     if (labelTitle) labelTitle->setText("游戏支付");
 }
 
-bool PurchaseViewCtrl::hasWayOut() {
+bool PurchaseViewCtrl::hasWayOut(ui::Size size) {
     auto root = view();
     if (nibLoadFailed()) {
         foundation::Log::line(className() + ": the screen could not be loaded; it is not shown");
         return false;
     }
-    root->layoutIfNeeded();
+    root->setFrame({root->frame().origin, size});
+    // The buttons are found by the nib's actions and views: a memory warning clears the outlets
+    // while the views and their actions stay and still lead out.
     struct Exit {
         const char* name;
-        std::shared_ptr<ui::Button> button;
+        const char* id;
         std::string_view selector;
     };
-    std::vector<Exit> exits{{"Back", btnBack, "backBtnClicked:"}};
-    if (leftByClose()) exits.push_back({"Close", btnClose, "closeBtnClicked:"});
+    std::vector<Exit> exits{{"Back", "btnBack", "backBtnClicked:"}};
+    if (leftByClose()) exits.push_back({"Close", "btnClose", "closeBtnClicked:"});
     // In the order of WayOut.
     static constexpr const char* kWhy[] = {"", "is missing", "sends no action",
                                            "does not leave the screen", "cannot be tapped"};
     for (const auto& exit : exits) {
-        const WayOut way = wayOutThrough(exit.button, *root, this, nibActions(), {exit.selector});
+        auto named = std::dynamic_pointer_cast<ui::Button>(root->viewWithIdentifier(exit.id));
+        const WayOut way = wayOutBy(exit.selector, *root, this, nibActions(), named);
         if (way == WayOut::Usable) continue;
         foundation::Log::line(className() + ": no way out (the " + exit.name + " button " +
                               kWhy[static_cast<int>(way)] + "); the screen is not shown");
         return false;
     }
     return true;
+}
+
+ui::Size PurchaseViewCtrl::shownSize(const std::shared_ptr<ui::NavigationController>& navigation) {
+    // Not shown yet: it is presented over a window turned to landscape.
+    if (!navigation || !navigation->isViewLoaded() || !navigation->view()->window())
+        return landscapeFrame().size;
+    ui::Size size = navigation->view()->bounds().size;
+    if (!navigation->isNavigationBarHidden())
+        size.height = std::max(0.0, size.height - ui::NavigationController::kBarHeight);
+    return size;
 }
 
 void PurchaseViewCtrl::backBtnClicked(const ui::Button::Sender&) { back(); }

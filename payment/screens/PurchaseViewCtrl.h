@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/WebView.h"
 
 // The common frame of every payment screen: title banner, left column, right-hand container,
@@ -33,9 +34,12 @@ public:
     void viewDidUnload() override;
     void didReceiveMemoryWarning() override;
 
-    // Loads the view and answers whether the person can leave this screen by its own buttons as
-    // laid out; logs why not. A screen without a way out is not to be shown.
-    bool hasWayOut();
+    // Loads the view, lays it out whole at `size`, the size it is about to be shown at, and
+    // answers whether the person can leave this screen by its own buttons; logs why not. A screen
+    // without a way out is not to be shown.
+    bool hasWayOut(ui::Size size);
+    // The size of a screen pushed onto `navigation`, or presented as the root of a new one.
+    static ui::Size shownSize(const std::shared_ptr<ui::NavigationController>& navigation);
 
     // Overridden by the concrete screens.
     virtual void back() {}

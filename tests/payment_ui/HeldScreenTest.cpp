@@ -6,6 +6,7 @@
 
 #include "payment/ThirdPartPayMgr.h"
 #include "payment/screens/OtherContentRecommend.h"
+#include "payment/screens/PurchaseCardCtrl.h"
 #include "payment/screens/PurchaseStartCtrl.h"
 #include "payment/widgets/CustomAlert.h"
 #include "payment/widgets/O_loading_mgr.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "tests/payment_ui/PayUiFixture.h"
+#include "tests/support/PaymentServerPeer.h"
 
 // The payment centre on a device held either way: the interface turns to landscape, so the
 // centre is whole, every channel takes its tap and the panel follows its container.
@@ -163,6 +165,106 @@ TEST_P(HeldScreenCases, CentreIsWholeInLandscapeAndEveryVisibleChannelTakesItsTa
     EXPECT_EQ(tapped, 8) << "the recommended button and all seven channels show";
 }
 
+// Every card and web screen, on every device row: it opens at the first tap on its channel,
+// takes its taps, leaves by Back to the start screen and opens again at the first tap (also
+// after a memory warning has cleared its outlets, keeping the chosen card type, with one order
+// per web page), then Close ends the payment.
+TEST_P(HeldScreenCases, EveryCardAndWebScreenOpensTakesItsTapsAndLeavesByBackAndClose) {
+    testsupport::PaymentServerPeer peer;
+    peer.servePage("/cashier", "<html><body>cashier</body></html>");
+    const struct {
+        const char* button;
+        const char* className;
+        int payType;  // 5 and 6: a card screen, no order
+        int secondCardType;
+    } screens[] = {{"btnGamecard", "PurchaseGameCard", 6, 2},
+                   {"btnMobile", "PurchaseMobileCard", 5, 3},
+                   {"btnMo9", "PurchaseWeb", 4, 0},
+                   {"btnYibao", "PurchaseWeb", 7, 0}};
+    for (const auto& screen : screens) {
+        for (bool memoryWarning : {false, true}) {
+            SCOPED_TRACE(std::string(screen.button) + (memoryWarning ? " memory warning" : ""));
+            const bool web = screen.payType == 4 || screen.payType == 7;
+            std::vector<std::pair<int, std::string>> ended;
+            ThirdPartPayMgr::setPayEndCallback(
+                [&](int code, const std::string& msg) { ended.emplace_back(code, msg); });
+            peer.clearRequests();
+            peer.setOrderReply(testsupport::PaymentServerPeer::successReply(screen.payType, "o1",
+                                                                            peer.url("/cashier")));
+            ThirdPartPayMgr::setDefaultHostPrefix(peer.prefix());
+            ASSERT_TRUE(
+                ThirdPartPayMgr::payWithProduct("60元宝", "6", "u1", {1, 2, 3, 4, 5, 6, 7}, ""));
+            advance(0.31);
+            auto navigation = PurchaseStartCtrl::getInstance()->navigationController();
+            ASSERT_TRUE(navigation);
+
+            std::shared_ptr<PurchaseViewCtrl> shown;
+            auto opens = [&] {
+                auto result = simulator.tap(screen.button);
+                ASSERT_TRUE(result) << result.message;
+                advance(0.11);  // the overlay's work: order and push
+                advance(0.5);
+                ASSERT_EQ(navigation->viewControllers().size(), 2u)
+                    << testing::PrintToString(foundation::Log::captured());
+                auto top =
+                    std::dynamic_pointer_cast<PurchaseViewCtrl>(navigation->topViewController());
+                ASSERT_TRUE(top);
+                EXPECT_EQ(top->className(), screen.className);
+                EXPECT_TRUE(top->isVisible());
+                EXPECT_FALSE(CustomAlert::current());
+                if (shown) EXPECT_EQ(top, shown) << "the same screen, not a fresh one";
+                shown = top;
+            };
+            foundation::Log::clearCapture();
+            opens();
+            if (HasFatalFailure()) return;
+
+            // Its own taps: the service phone, and a card screen's list picks a type.
+            const size_t calls = ui::Application::shared().openedURLs().size();
+            auto phone = simulator.tap("btnTel");
+            EXPECT_TRUE(phone) << phone.message;
+            EXPECT_EQ(ui::Application::shared().openedURLs().size(), calls + 1);
+            auto card = std::dynamic_pointer_cast<PurchaseCardCtrl>(shown);
+            if (card) {
+                auto picked = simulator.pick(PurchaseCardCtrl::kCardTypeListId, 1);
+                ASSERT_TRUE(picked) << picked.message;
+                ASSERT_TRUE(card->gameCardContent);
+                EXPECT_EQ(card->gameCardContent->type(), screen.secondCardType);
+            }
+
+            if (memoryWarning) {
+                ASSERT_TRUE(simulator.memoryWarning());
+                EXPECT_FALSE(shown->btnBack) << "the outlets are cleared";
+            }
+            auto back = simulator.tap("btnBack");
+            ASSERT_TRUE(back) << back.message;
+            advance(0.5);
+            EXPECT_EQ(navigation->topViewController(), PurchaseStartCtrl::getInstance());
+            EXPECT_TRUE(ended.empty()) << "Back keeps the payment open";
+
+            foundation::Log::clearCapture();
+            opens();
+            if (HasFatalFailure()) return;
+            if (card) {
+                EXPECT_EQ(card->gameCardContent->type(), screen.secondCardType)
+                    << "the chosen type is kept";
+            }
+            EXPECT_EQ(peer.orderRequests().size(), web ? 2u : 0u) << "one order per page";
+            EXPECT_TRUE(peer.cardRequests().empty());
+
+            auto closed = simulator.tap("btnClose");
+            ASSERT_TRUE(closed) << closed.message;
+            advance(0.5);
+            EXPECT_EQ(root->presentedViewController(), nullptr);
+            const int code = web ? kPAYEND_CLOSED : kPAYEND_CANCEL;
+            EXPECT_EQ(ended, (std::vector<std::pair<int, std::string>>{
+                                 {code, web ? ThirdPartPayMgr::defaultText(code) : ""}}));
+            EXPECT_FALSE(ThirdPartPayMgr::hasInstance());
+            close();
+        }
+    }
+}
+
 // The picture of the centre on a device held portrait is the picture of the landscape one.
 TEST_F(HeldScreen, PortraitScreenshotLooksLikeTheLandscapeOne) {
     struct Case {
@@ -193,17 +295,26 @@ TEST_F(HeldScreen, PortraitScreenshotLooksLikeTheLandscapeOne) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, HeldScreenCases,
-                         ::testing::Values(HeldCase{"PhoneLandscape_6_1", {568, 320}, false, "6.1"},
-                                           HeldCase{"PhoneLandscape_7_0", {568, 320}, false, "7.0"},
-                                           HeldCase{"PhonePortrait_5_1", {320, 568}, false, "5.1"},
-                                           HeldCase{"PhonePortrait_6_1", {320, 568}, false, "6.1"},
-                                           HeldCase{"PhonePortrait_7_0", {320, 568}, false, "7.0"},
-                                           HeldCase{"PadLandscape_6_1", {1024, 768}, true, "6.1"},
-                                           HeldCase{"PadLandscape_7_0", {1024, 768}, true, "7.0"},
-                                           HeldCase{"PadPortrait_5_1", {768, 1024}, true, "5.1"},
-                                           HeldCase{"PadPortrait_6_1", {768, 1024}, true, "6.1"},
-                                           HeldCase{"PadPortrait_7_0", {768, 1024}, true, "7.0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, HeldScreenCases,
+    ::testing::Values(HeldCase{"PhoneLandscape_6_1", {568, 320}, false, "6.1"},
+                      HeldCase{"Phone480Landscape_5_1", {480, 320}, false, "5.1"},
+                      HeldCase{"Phone480Landscape_6_1", {480, 320}, false, "6.1"},
+                      HeldCase{"Phone480Landscape_7_0", {480, 320}, false, "7.0"},
+                      HeldCase{"Phone480Portrait_5_1", {320, 480}, false, "5.1"},
+                      HeldCase{"Phone480Portrait_6_1", {320, 480}, false, "6.1"},
+                      HeldCase{"Phone480Portrait_7_0", {320, 480}, false, "7.0"},
+                      HeldCase{"Phone500Landscape_6_1", {500, 320}, false, "6.1"},
+                      HeldCase{"Phone500Landscape_7_0", {500, 320}, false, "7.0"},
+                      HeldCase{"PhoneLandscape_7_0", {568, 320}, false, "7.0"},
+                      HeldCase{"PhonePortrait_5_1", {320, 568}, false, "5.1"},
+                      HeldCase{"PhonePortrait_6_1", {320, 568}, false, "6.1"},
+                      HeldCase{"PhonePortrait_7_0", {320, 568}, false, "7.0"},
+                      HeldCase{"PadLandscape_6_1", {1024, 768}, true, "6.1"},
+                      HeldCase{"PadLandscape_7_0", {1024, 768}, true, "7.0"},
+                      HeldCase{"PadPortrait_5_1", {768, 1024}, true, "5.1"},
+                      HeldCase{"PadPortrait_6_1", {768, 1024}, true, "6.1"},
+                      HeldCase{"PadPortrait_7_0", {768, 1024}, true, "7.0"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

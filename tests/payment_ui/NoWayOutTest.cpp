@@ -13,9 +13,11 @@
 #include "payment/screens/PurchaseGameCard.h"
 #include "payment/screens/PurchaseStartCtrl.h"
 #include "payment/screens/PurchaseWeb.h"
+#include "payment/widgets/CustomAlert.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Strings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/payment_ui/PayUiFixture.h"
@@ -156,6 +158,7 @@ protected:
         } else {
             auto channel = std::make_shared<WebChannel>();
             auto bag = start->paramInfo();
+            ThirdPartPayMgr::getInstance()->setParamInfo(bag);  // as the order request does
             (*bag)[kPARAM_WEB_URL] = Value(server.url("/pay"));
             channel->pay(bag, nullptr);
             channel->open();
@@ -164,6 +167,20 @@ protected:
         auto nav = navigation();
         if (!nav || nav->viewControllers().size() < 2) return nullptr;
         return std::dynamic_pointer_cast<PurchaseViewCtrl>(nav->viewControllers().back());
+    }
+
+    // A refused screen ends the attempt as a failed order does: the error alert over the
+    // start screen, nothing told to the game; its OK takes the alert away.
+    void expectRefusalAlert() {
+        auto alert = CustomAlert::current();
+        ASSERT_TRUE(alert) << "never a silent refusal";
+        EXPECT_EQ(foundation::Strings::trim(alert->message()),
+                  ThirdPartPayMgr::defaultText(kPAYEND_ERROR));
+        EXPECT_TRUE(alert->isDescendantOf(*navigation()->view()));
+        EXPECT_TRUE(ended.empty());
+        advance(0.3);
+        leaveBy(alert->btnOK);
+        EXPECT_FALSE(CustomAlert::current());
     }
 
     fs::path bundle;
@@ -229,6 +246,7 @@ TEST_F(NoWayOut, ACardOrWebScreenIsNotPushedWithoutBackAndClose) {
                 ASSERT_TRUE(present());
                 damageFrame(button, damage);
                 foundation::Log::clearCapture();
+                ended.clear();
                 EXPECT_EQ(open(screen.screen), nullptr);
                 EXPECT_EQ(navigation()->viewControllers().size(), 1u);
                 const std::string name = std::string(button) == "btnBack" ? "Back" : "Close";
@@ -237,6 +255,7 @@ TEST_F(NoWayOut, ACardOrWebScreenIsNotPushedWithoutBackAndClose) {
                                                       damage.why + ")"))
                     << testing::PrintToString(foundation::Log::captured());
                 EXPECT_FALSE(screen.freeScreen()) << "the refused screen is released";
+                expectRefusalAlert();
                 leaveBy(PurchaseStartCtrl::getInstance()->btnBack);
                 EXPECT_EQ(root->presentedViewController(), nullptr);
                 EXPECT_TRUE(gameTakesTaps());
@@ -249,10 +268,12 @@ TEST_F(NoWayOut, ACardOrWebScreenIsNotPushedWithoutBackAndClose) {
             ASSERT_TRUE(present());
             std::ofstream(frameNib(), std::ios::trunc) << "{";
             foundation::Log::clearCapture();
+            ended.clear();
             EXPECT_EQ(open(screen.screen), nullptr);
             EXPECT_TRUE(foundation::Log::contains(std::string(screen.className) +
                                                   ": the screen could not be loaded"));
             EXPECT_FALSE(screen.freeScreen());
+            expectRefusalAlert();
             leaveBy(PurchaseStartCtrl::getInstance()->btnBack);
             EXPECT_TRUE(gameTakesTaps());
         }
