@@ -269,9 +269,16 @@ TEST_F(CustomAlertTest, AnAlertWithNoWayOutIsNotShown) {
         std::string outlets = kOutlets;
         std::string others = "";  // top-level objects after the alert
         int type = CustomAlert::kALERT_ERROR;
+        std::string frame = "[0, 0, 568, 320]";  // the alert's own, in the nib
+        ui::Size hostSize{568, 320};
         const char* why = nullptr;  // null: shown
     } cases[] = {
         {.name = "as the product has it"},
+        // The alert covers its host: it is judged at the host's size, not the nib's frame.
+        {.name = "nib frame smaller than the host", .frame = "[0, 0, 100, 60]"},
+        {.name = "host smaller than the nib frame",
+         .hostSize = {200, 100},
+         .why = "the OK button cannot be tapped"},
         {.name = "a question", .type = CustomAlert::kALERT_QUESTION},
         {.name = "negative box", .box = "[0, 0, -5, -5]", .why = "\"frame\" must be"},
         {.name = "huge box", .box = "[0, 0, 1e308, 1e308]", .why = "\"frame\" must be"},
@@ -316,8 +323,8 @@ TEST_F(CustomAlertTest, AnAlertWithNoWayOutIsNotShown) {
         SCOPED_TRACE(c.name);
         // JSON keeps the last of a repeated key, so an outlet can be overridden at the end.
         const std::string nib = R"({"objects": [{"class": "CustomAlert", "id": "alert",
-            "frame": [0, 0, 568, 320], "outlets": {)" +
-                                c.outlets + R"(}, "subviews": [
+            "frame": )" + c.frame +
+                                R"(, "outlets": {)" + c.outlets + R"(}, "subviews": [
             {"class": "View", "id": "box", "frame": )" +
                                 c.box + R"(, "subviews": [
               {"class": "View", "id": "icons", "frame": [24, 60, 32, 32], "subviews": [
@@ -333,6 +340,7 @@ TEST_F(CustomAlertTest, AnAlertWithNoWayOutIsNotShown) {
             ]}]})" + c.others + "]}";
         std::ofstream(bundle / "nibs" / "CustomAlert.json", std::ios::trunc) << nib;
         foundation::Log::clearCapture();
+        host->setFrame({{0, 0}, c.hostSize});
         const size_t before = host->subviews().size();
 
         const bool shown = show("支付出错。", c.type);

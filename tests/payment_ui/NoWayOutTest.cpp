@@ -14,14 +14,17 @@
 #include "payment/screens/PurchaseStartCtrl.h"
 #include "payment/screens/PurchaseWeb.h"
 #include "payment/widgets/CustomAlert.h"
+#include "payment/widgets/V_loading.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"
+#include "platform/sim/Simulator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/payment_ui/PayUiFixture.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/PaymentServerPeer.h"
 
 namespace {
 
@@ -53,39 +56,65 @@ std::pair<Value*, ValueList*> findObject(ValueList& objects, const std::string& 
     return {nullptr, nullptr};
 }
 
+bool hasOverlay(ui::View& view) {
+    if (dynamic_cast<V_loading*>(&view)) return true;
+    for (auto& sub : view.subviews())
+        if (hasOverlay(*sub)) return true;
+    return false;
+}
+
 // One way a damaged frame nib can take a button away; `why` ends the screen's log line.
 struct Damage {
     const char* name;
-    std::function<void(ValueList& siblings, ValueDict& button)> apply;
+    std::function<void(ValueList& objects, ValueList& siblings, ValueDict& button)> apply;
     const char* why;
 };
 
 const std::vector<Damage>& damages() {
     static const std::vector<Damage> all = {
-        {"hidden", [](ValueList&, ValueDict& b) { b["properties"].dict()["hidden"] = Value(true); },
+        {"hidden",
+         [](ValueList&, ValueList&, ValueDict& b) {
+             b["properties"].dict()["hidden"] = Value(true);
+         },
          "cannot be tapped"},
-        {"disabled", [](ValueList&, ValueDict& b) { b["properties"].dict()["enabled"] = Value(0); },
+        {"disabled",
+         [](ValueList&, ValueList&, ValueDict& b) { b["properties"].dict()["enabled"] = Value(0); },
          "sends no action"},
         {"off the screen",
-         [](ValueList&, ValueDict& b) {
+         [](ValueList&, ValueList&, ValueDict& b) {
              b["frame"] = Value(ValueList{Value(2000), Value(26), Value(64), Value(32)});
          },
          "cannot be tapped"},
         {"covered",
-         [](ValueList& siblings, ValueDict& b) {
+         [](ValueList&, ValueList& siblings, ValueDict& b) {
              // Drawn after the button, over its frame.
              siblings.emplace_back(ValueDict{
                  {"class", Value("View")}, {"id", Value("cover")}, {"frame", b["frame"]}});
          },
          "cannot be tapped"},
         {"wired elsewhere",
-         [](ValueList&, ValueDict& b) {
+         [](ValueList&, ValueList&, ValueDict& b) {
              b["actions"] = Value(ValueList{
                  Value(ValueDict{{"selector", Value("telCall:")}, {"target", Value("owner")}})});
          },
          "does not leave the screen"},
-        {"action missing", [](ValueList&, ValueDict& b) { b["actions"] = Value(ValueList{}); },
+        {"action missing",
+         [](ValueList&, ValueList&, ValueDict& b) { b["actions"] = Value(ValueList{}); },
          "sends no action"},
+        {"holding the screen",
+         [](ValueList& objects, ValueList& siblings, ValueDict& b) {
+             // Taken out of the screen, the button holds the screen's view: a tap on the screen
+             // lands inside the button, yet the button is nowhere on the screen shown.
+             Value button(b);
+             const std::string id = b["id"].stringValue();
+             std::erase_if(siblings, [&](Value& v) {
+                 return v.isDict() && v.dict()["id"].stringValue() == id;
+             });
+             button.dict()["frame"] = Value(ValueList{Value(0), Value(0), Value(568), Value(320)});
+             button.dict()["subviews"] = Value(ValueList{objects.front()});
+             objects = ValueList{button};
+         },
+         "cannot be tapped"},
     };
     return all;
 }
@@ -117,7 +146,7 @@ protected:
         Value nib = *parsed.value;
         auto [target, siblings] = findObject(nib.dict()["objects"].list(), button);
         ASSERT_NE(target, nullptr) << button;
-        damage.apply(*siblings, target->dict());
+        damage.apply(nib.dict()["objects"].list(), *siblings, target->dict());
         std::ofstream(frameNib(), std::ios::trunc) << foundation::Json::write(nib);
     }
     void restoreFrame() {
@@ -132,11 +161,11 @@ protected:
         auto hit = tap(*gameButton);
         return hit && hit->isDescendantOf(*gameButton) && gameTaps == before + 1;
     }
-    bool present() {
+    bool present(const std::vector<int>& payTypes = {5, 6}) {
         // Ending a payment releases the core and the callback with it.
         ThirdPartPayMgr::setPayEndCallback(
             [this](int code, const std::string& msg) { ended.emplace_back(code, msg); });
-        const bool shown = ThirdPartPayMgr::payWithProduct("60元宝", "6", "u1", {5, 6}, "");
+        const bool shown = ThirdPartPayMgr::payWithProduct("60元宝", "6", "u1", payTypes, "");
         advance(0.5);
         return shown;
     }
@@ -290,6 +319,51 @@ TEST_F(NoWayOut, ACardOrWebScreenIsNotPushedWithoutBackAndClose) {
         EXPECT_EQ(root->presentedViewController(), nullptr);
         EXPECT_TRUE(gameTakesTaps());
         ThirdPartPayMgr::freeInstance();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A web channel whose screen cannot be left is refused before its order: the server makes no
+// order, no overlay stays, the attempt ends with the error alert and the start screen still
+// leads out; undamaged, the same tap orders once and shows the page.
+TEST_F(NoWayOut, AWebChannelWhoseScreenIsRefusedSendsNoOrderAndEndsWithTheAlert) {
+    testsupport::PaymentServerPeer peer;
+    ThirdPartPayMgr::setDefaultHostPrefix(peer.prefix());
+    sim::Simulator simulator;
+    for (const auto& [button, type] : {std::pair{"btnMo9", 4}, std::pair{"btnYibao", 7}}) {
+        for (const auto& damage : damages()) {
+            SCOPED_TRACE(std::string(button) + " Close " + damage.name);
+            restoreFrame();
+            peer.clearRequests();
+            peer.setOrderReply(testsupport::PaymentServerPeer::successReply(type));
+            ASSERT_TRUE(present({type}));
+            damageFrame("btnClose", damage);
+            ended.clear();
+            auto tapped = simulator.tap(button);
+            ASSERT_TRUE(tapped) << tapped.message;
+            advance(0.5);
+            EXPECT_TRUE(peer.orderRequests().empty()) << "no order for a page never shown";
+            EXPECT_EQ(navigation()->viewControllers().size(), 1u);
+            EXPECT_FALSE(hasOverlay(*navigation()->view())) << "no overlay left";
+            expectRefusalAlert();
+            leaveBy(PurchaseStartCtrl::getInstance()->btnBack);
+            EXPECT_EQ(ended, (std::vector<std::pair<int, std::string>>{{kPAYEND_CANCEL, ""}}));
+            EXPECT_TRUE(gameTakesTaps());
+        }
+        SCOPED_TRACE(std::string(button) + " as the product has it");
+        restoreFrame();
+        peer.clearRequests();
+        ASSERT_TRUE(present({type}));
+        ASSERT_TRUE(simulator.tap(button));
+        advance(0.5);
+        EXPECT_EQ(peer.orderRequests().size(), 1u);
+        EXPECT_EQ(navigation()->viewControllers().size(), 2u);
+        EXPECT_FALSE(CustomAlert::current());
+        ThirdPartPayMgr::freeInstance();
+        root->dismissViewControllerAnimated(false);
     }
 }
 
