@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "payment/screens/PurchaseGameCard.h"
 #include "payment/screens/PurchaseStartCtrl.h"
 #include "payment/screens/PurchaseWeb.h"
 #include "tests/payment_core/PaymentCoreFixture.h"
@@ -45,27 +46,48 @@ protected:
 };
 
 TEST_F(PayCoreTest, EndingCodesDismissThenToastThenCallBackThenRelease) {
+    // When the end arrives: the centre shown, still animating in, or already leaving by the
+    // start screen's Back or a card screen's Close (the end is then reported, not the cancel).
+    enum class Moment { Shown, AnimatingIn, LeavingByBack, LeavingByCardClose };
     struct Case {
         int code;
         std::string msg;
         std::string shown;
-        bool animatingIn;  // the end arrives while the centre is still being presented
+        Moment moment = Moment::Shown;
     };
     const Case cases[] = {
-        {kPAYEND_SUCCESS, "", kSuccessText, false},   {kPAYEND_CLOSED, "", kClosedText, false},
-        {kPAYEND_SUCCESS, "到账了", "到账了", false}, {kPAYEND_SUCCESS, "", kSuccessText, true},
-        {kPAYEND_CLOSED, "", kClosedText, true},
+        {kPAYEND_SUCCESS, "", kSuccessText},
+        {kPAYEND_CLOSED, "", kClosedText},
+        {kPAYEND_SUCCESS, "到账了", "到账了"},
+        {kPAYEND_SUCCESS, "", kSuccessText, Moment::AnimatingIn},
+        {kPAYEND_CLOSED, "", kClosedText, Moment::AnimatingIn},
+        {kPAYEND_SUCCESS, "", kSuccessText, Moment::LeavingByBack},
+        {kPAYEND_CLOSED, "", kClosedText, Moment::LeavingByBack},
+        {kPAYEND_SUCCESS, "到账了", "到账了", Moment::LeavingByCardClose},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.code) + (c.animatingIn ? " animating in" : ""));
+        static const char* const kMoments[] = {"shown", "animating in", "leaving by Back",
+                                               "leaving by a card screen's Close"};
+        SCOPED_TRACE(std::to_string(c.code) + " " + kMoments[static_cast<int>(c.moment)]);
         std::shared_ptr<ui::NavigationController> centre;
-        if (c.animatingIn) {
+        if (c.moment == Moment::AnimatingIn) {
             centre = ui::NavigationController::create(std::make_shared<ui::ViewController>());
             root->presentViewController(centre, true);
             advance(0.1);
             ASSERT_TRUE(centre->isBeingTransitioned());
         } else {
             centre = presentCentre();
+        }
+        if (c.moment == Moment::LeavingByBack) {
+            PurchaseStartCtrl::getInstance()->back();
+        } else if (c.moment == Moment::LeavingByCardClose) {
+            auto card = PurchaseGameCard::getInstance();
+            centre->pushViewController(card, false);
+            card->close();
+        }
+        if (c.moment == Moment::LeavingByBack || c.moment == Moment::LeavingByCardClose) {
+            advance(0.1);
+            ASSERT_TRUE(centre->isBeingTransitioned()) << "the centre is leaving";
         }
         Journal journal;
         watchPayEnd(journal);
