@@ -181,6 +181,19 @@ TEST_P(HeldScreenCases, EveryCardAndWebScreenOpensTakesItsTapsAndLeavesByBackAnd
                    {"btnMobile", "PurchaseMobileCard", 5, 3},
                    {"btnMo9", "PurchaseWeb", 4, 0},
                    {"btnYibao", "PurchaseWeb", 7, 0}};
+    {
+        // The start screen itself leaves by its Back.
+        std::vector<std::pair<int, std::string>> ended;
+        ThirdPartPayMgr::setPayEndCallback(
+            [&](int code, const std::string& msg) { ended.emplace_back(code, msg); });
+        open();
+        auto back = simulator.tap("btnBack");
+        ASSERT_TRUE(back) << back.message;
+        advance(0.5);
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        EXPECT_EQ(ended, (std::vector<std::pair<int, std::string>>{{kPAYEND_CANCEL, ""}}));
+        close();
+    }
     for (const auto& screen : screens) {
         for (bool memoryWarning : {false, true}) {
             SCOPED_TRACE(std::string(screen.button) + (memoryWarning ? " memory warning" : ""));
