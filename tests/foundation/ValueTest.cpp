@@ -197,11 +197,13 @@ TEST(ValueTest, DescriptionOfAnyValueIsBuiltOnlyUpToItsBudget) {
         // Growing one string to the budget, and nothing the size of the value.
         EXPECT_LE(built, 8 * Value::kDescriptionBudget);
         // What is kept is the start of what a larger budget shows, even where the cut backed
-        // up over a character.
+        // up over a character: nothing follows the cut. Its whole lines are compared; the last
+        // may hold a leaf cut short, quoted by what fits of it.
         const std::string longer = c.value.description(4 * Value::kDescriptionBudget);
         auto isStartOfLonger = [&](std::string t) {
             if (foundation::Strings::hasSuffix(t, BoundedText::kCutNote))
                 t.resize(t.size() - BoundedText::kCutNote.size());
+            t.resize(t.rfind('\n') == std::string::npos ? 0 : t.rfind('\n') + 1);
             return longer.compare(0, t.size(), t) == 0;
         };
         EXPECT_TRUE(isStartOfLonger(text)) << text.substr(text.size() - 80);
