@@ -141,7 +141,8 @@ TEST_F(LaunchConfigTest, HostileFilesLeaveDefaultsWithTheLogLine) {
         {"deep writable copy", deep, true},
         {"deep bundle copy", deep + std::string(300000, ']'), false},
         {"deep under init_cfg", "{\"init_cfg\": {\"entry\": \"x.js\", \"a\": " + deep, true},
-        {"number past the double range", R"({"init_cfg": {"width": 5500008000000900001094162550000000000e00000300}})", false},
+        {"number past the double range",
+         R"({"init_cfg": {"width": 5500008000000900001094162550000000000e00000300}})", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,9 +155,10 @@ TEST_F(LaunchConfigTest, HostileFilesLeaveDefaultsWithTheLogLine) {
         expectDefaults(*LaunchConfig::getInstance());
         const std::string expected = "read json file " + path + " failed because of JSON text";
         auto lines = foundation::Log::captured();
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.rfind(expected, 0) == 0;
-        })) << "missing log line starting with: " << expected;
+        EXPECT_TRUE(
+            std::any_of(lines.begin(), lines.end(),
+                        [&](const std::string& line) { return line.rfind(expected, 0) == 0; }))
+            << "missing log line starting with: " << expected;
     }
 }
 
@@ -174,7 +176,8 @@ TEST_F(LaunchConfigTest, HostileChannelFileGivesTheDefaultChannel) {
     const std::string deep(300000, '[');
     for (const std::string& text :
          {deep, "{\"channelName\": " + deep, deep + std::string(300000, ']'),
-          std::string(R"({"channelName": "abc", "n": 5500008000000900001094162550000000000e00000300})")}) {
+          std::string(
+              R"({"channelName": "abc", "n": 5500008000000900001094162550000000000e00000300})")}) {
         write(channelFile, text);
         EXPECT_EQ(AppDelegate::readChannelName(), "unknowChannel");
     }
@@ -247,6 +250,20 @@ INSTANTIATE_TEST_SUITE_P(
             .consolePort = 7000,
             .uploadPort = 65535,
             .debugPort = 1},
+        // The largest number of each field's type is read; one more is not.
+        KeyCase{.name = "PortsUpToTheirTypesLargest",
+                .json = R"({"init_cfg": {"consolePort": 2147483647, "debugPort": 2147483648}})",
+                .consolePort = 2147483647},
+        KeyCase{.name = "SizeUpToItsTypesLargest",
+                .json = R"({"init_cfg": {"width": 4294967295, "height": 640}})",
+                .size = {4294967295.0f, 640}},
+        KeyCase{.name = "SizeOnePastItsTypesLargestIgnored",
+                .json = R"({"init_cfg": {"width": 4294967296, "height": 640}})"},
+        KeyCase{.name = "ScreensUpToTheirTypesLargest",
+                .json = R"({"simulator_screen_size": [
+                            {"title": "Top", "width": 2147483647, "height": 1},
+                            {"title": "Past", "width": 2147483648, "height": 1}]})",
+                .screens = {SimulatorScreenSize("Top", 2147483647, 1)}},
         KeyCase{.name = "PortsOfTheWrongTypeIgnored",
                 .json = R"({"init_cfg": {"consolePort": "7000", "debugPort": 1.5,
                             "uploadPort": 4294967296}})"},

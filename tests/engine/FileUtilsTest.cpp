@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -54,6 +55,41 @@ TEST_F(FileUtilsTest, StringStopsAtFirstZeroByteDataKeepsAll) {
     EXPECT_TRUE(f->getDataFromFile(dir.file("missing")).isNull());
     EXPECT_EQ(f->getStringFromFile(dir.file("missing")), "");
     EXPECT_TRUE(f->getDataFromFile("").isNull());
+}
+
+// The whole-file reader fills storage that is not zeroed first. Whatever the reads do not answer
+// (the rest of a file that gives less than its size says, as the kernel's files do, and the room
+// asked for past the end) is zero, never what the storage held before.
+TEST_F(FileUtilsTest, WholeFileReadsZeroEveryByteTheyDoNotRead) {
+    writeFile(dir.file("five.bin"), "abcde");
+    const std::string shortFile = "/sys/devices/system/cpu/online";  // says 4096 bytes
+    const bool haveShortFile = std::filesystem::is_regular_file(shortFile);
+    const struct {
+        std::string path;
+        size_t extra;
+        bool shortRead;
+    } cases[] = {
+        {dir.file("five.bin"), 0, false},
+        {dir.file("five.bin"), 11, false},
+        // Last: the rows before still run where the file is missing.
+        {shortFile, 0, true},
+        {shortFile, 7, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " with " + std::to_string(c.extra) + " bytes more");
+        if (c.shortRead && !haveShortFile) GTEST_SKIP() << "no " << c.path << " to read short";
+        std::string expected;
+        ASSERT_TRUE(foundation::Sandbox::readFile(c.path, expected));
+        Data::Bytes out(16384, 0xAA);  // storage that held something else
+        const size_t count = FileUtils::readWholeFile(c.path, out, c.extra);
+        ASSERT_EQ(count, expected.size());
+        ASSERT_GE(out.size(), count + c.extra);
+        EXPECT_EQ(out.size() > count + c.extra, c.shortRead) << out.size();
+        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(count)),
+                  expected);
+        EXPECT_EQ(std::count(out.begin() + static_cast<std::ptrdiff_t>(count), out.end(), 0),
+                  static_cast<std::ptrdiff_t>(out.size() - count));
+    }
 }
 
 TEST_F(FileUtilsTest, WholeFileReaderIsReplaceable) {

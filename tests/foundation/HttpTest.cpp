@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/foundation/Http.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/HttpTestServer.h"
 
@@ -292,6 +293,7 @@ TEST(HttpTest, RequestBodiesOverTheirLimitAreRefusedBeforeAnyTransfer) {
             HttpRequest request = post(server.url("/form"), std::string(c.bodyBytes, 'a'));
             request.maxRequestBodyBytes = c.requestLimit;
             std::optional<HttpResponse> got;
+            Log::clearCapture();
             if (async) {
                 Http::sendAsynchronous(std::move(request), [&](const HttpResponse& r) { got = r; });
                 if (!c.sent)
@@ -304,11 +306,14 @@ TEST(HttpTest, RequestBodiesOverTheirLimitAreRefusedBeforeAnyTransfer) {
             ASSERT_TRUE(got);
             EXPECT_EQ(got->transportOk, c.sent) << got->error;
             EXPECT_EQ(server.requestCount(), c.sent ? 1u : 0u);
-            if (!c.sent)
+            if (!c.sent) {
                 EXPECT_NE(got->error.find("larger than its limit of " +
                                           std::to_string(c.requestLimit) + " bytes; not sent"),
                           std::string::npos)
                     << got->error;
+                EXPECT_TRUE(Log::contains("http: the request body of " +
+                                          std::to_string(c.bodyBytes) + " bytes is larger"));
+            }
         }
     }
     RunLoop::setMain(nullptr);

@@ -154,11 +154,16 @@ TEST(LogTest, LongLinesKeepTheirStartAndSayWhatWasLeftOut) {
             }
         }
     }
-    // A line at the cap is kept whole.
-    for (const auto& write : writers) {
-        Log::clearCapture();
-        write(std::string(Log::kMaxLineBytes, 'y'));
-        EXPECT_EQ(Log::captured(), std::vector<std::string>{std::string(Log::kMaxLineBytes, 'y')});
+    // A line at the cap is kept whole, and so is one around the size formatting tries first,
+    // to its last byte.
+    for (size_t size : {size_t{511}, size_t{512}, size_t{513}, Log::kMaxLineBytes}) {
+        for (size_t w = 0; w < std::size(writers); ++w) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, writer " + std::to_string(w));
+            const std::string text = std::string(size - 1, 'y') + "z";
+            Log::clearCapture();
+            writers[w](text);
+            EXPECT_EQ(Log::captured(), std::vector<std::string>{text});
+        }
     }
 }
 
@@ -302,5 +307,32 @@ TEST(SandboxTest, WholeFileReadsStopAtTheirBoundWithoutTakingTheFileIn) {
             EXPECT_LT(meter.bytes(), size_t{1} << 20);
         }
         EXPECT_EQ(std::filesystem::file_size(c.path + c.keptAs), size) << "kept whole";
+    }
+
+    // A file whose size says nothing of what it holds (the kernel's files answer 0, and a file
+    // may grow while it is read) is held to the bound as its bytes arrive: past the bound it is
+    // refused, never cut to it.
+    const std::string grows = "/proc/version";
+    if (!std::filesystem::exists(grows)) GTEST_SKIP() << "no " << grows << " here";
+    std::string whole;
+    ASSERT_TRUE(Sandbox::readFile(grows, whole));
+    ASSERT_GT(whole.size(), 1u);
+    const struct {
+        size_t bound;
+        bool reads;
+    } bounds[] = {
+        {1, false},
+        {whole.size() - 1, false},
+        {whole.size(), true},
+        {whole.size() + 1, true},
+    };
+    for (const auto& b : bounds) {
+        SCOPED_TRACE("a bound of " + std::to_string(b.bound) + " for " +
+                     std::to_string(whole.size()) + " bytes");
+        std::string out = "before";
+        int error = 0;
+        EXPECT_EQ(Sandbox::readFile(grows, out, &error, b.bound), b.reads);
+        EXPECT_EQ(out, b.reads ? whole : "before");
+        EXPECT_EQ(error, b.reads ? 0 : Sandbox::kTooLarge);
     }
 }

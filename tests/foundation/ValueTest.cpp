@@ -99,15 +99,19 @@ TEST(ValueTest, DictionaryLookupAndEquality) {
 }
 
 TEST(ValueTest, NestedCollectionsAreDescribedIndentedNotQuoted) {
-    ValueDict inner{{"k", Value("a b")}};
-    Value v(ValueDict{{"list", Value(ValueList{Value(1), Value(inner)})}, {"n", Value(2)}});
+    // A leaf is quoted for a character anywhere in it, however late it comes.
+    ValueDict inner{{"k", Value("a b")}, {"late_in_the key", Value("twelve_bytes\"q")}};
+    Value v(ValueDict{{"list", Value(ValueList{Value(1), Value(inner), Value("nine_byte.s end")})},
+                      {"n", Value(2)}});
     EXPECT_EQ(v.description(),
               "{\n"
               "    list = (\n"
               "        1,\n"
               "        {\n"
               "            k = \"a b\";\n"
-              "        }\n"
+              "            \"late_in_the key\" = \"twelve_bytes\\\"q\";\n"
+              "        },\n"
+              "        \"nine_byte.s end\"\n"
               "    );\n"
               "    n = 2;\n"
               "}");
@@ -124,6 +128,15 @@ TEST(ValueTest, NestedCollectionsAreDescribedIndentedNotQuoted) {
 }
 
 namespace {
+
+// A native object that counts how often it is described.
+struct CountedObject : foundation::Object {
+    mutable size_t described = 0;
+    std::string description() const override {
+        ++described;
+        return "o";
+    }
+};
 
 // depth levels, each holding `items` leaves and the next level, innermost last.
 Value nested(bool dictionaries, size_t depth, size_t items, const Value& leaf) {
@@ -151,6 +164,8 @@ TEST(ValueTest, DescriptionOfAnyValueIsBuiltOnlyUpToItsBudget) {
     while (cjk.size() < (1u << 20)) cjk += zhong;
     ValueDict wide;
     for (int i = 0; i < 100000; ++i) wide.emplace("k" + std::to_string(i), Value("a \"b\""));
+    auto counted = std::make_shared<CountedObject>();
+    const Value objects(ValueList(100000, Value(std::shared_ptr<foundation::Object>(counted))));
     struct Case {
         const char* name;
         Value value;
@@ -163,6 +178,7 @@ TEST(ValueTest, DescriptionOfAnyValueIsBuiltOnlyUpToItsBudget) {
          "(\n    \"\\\"\\\""},
         {"a long plain string", Value(ValueList{Value(cjk)}), "(\n    \xE4\xB8\xAD"},
         {"a wide dictionary", Value(wide), "{\n    k0 = \"a \\\"b\\\"\";\n"},
+        {"a long list of native objects", objects, "(\n    o,\n    o,\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +196,17 @@ TEST(ValueTest, DescriptionOfAnyValueIsBuiltOnlyUpToItsBudget) {
         EXPECT_TRUE(foundation::Strings::isValidUtf8(text));
         // Growing one string to the budget, and nothing the size of the value.
         EXPECT_LE(built, 8 * Value::kDescriptionBudget);
+        // What is kept is the start of what a larger budget shows, even where the cut backed
+        // up over a character: nothing follows the cut. Its whole lines are compared; the last
+        // may hold a leaf cut short, quoted by what fits of it.
+        const std::string longer = c.value.description(4 * Value::kDescriptionBudget);
+        auto isStartOfLonger = [&](std::string t) {
+            if (foundation::Strings::hasSuffix(t, BoundedText::kCutNote))
+                t.resize(t.size() - BoundedText::kCutNote.size());
+            t.resize(t.rfind('\n') == std::string::npos ? 0 : t.rfind('\n') + 1);
+            return longer.compare(0, t.size(), t) == 0;
+        };
+        EXPECT_TRUE(isStartOfLonger(text)) << text.substr(text.size() - 80);
 
         // Any budget holds, for the builder and for what it keeps.
         for (size_t budget : {size_t{0}, size_t{1}, size_t{100}, size_t{4096}}) {
@@ -188,8 +215,17 @@ TEST(ValueTest, DescriptionOfAnyValueIsBuiltOnlyUpToItsBudget) {
             EXPECT_TRUE(out.full());
             EXPECT_LE(out.size(), budget);
             EXPECT_LE(out.capacity(), 2 * budget + 32);
-            EXPECT_EQ(out.take(), c.value.description(budget));
+            const std::string kept = out.take();
+            EXPECT_EQ(kept, c.value.description(budget));
+            EXPECT_TRUE(isStartOfLonger(kept)) << budget;
         }
+    }
+    // Once the budget is full the rest of a list is not walked: every item described takes at
+    // least its indentation and separator.
+    for (size_t budget : {size_t{0}, size_t{100}, size_t{4096}, Value::kDescriptionBudget}) {
+        counted->described = 0;
+        objects.description(budget);
+        EXPECT_LE(counted->described, budget / 7 + 1) << budget;
     }
     // A value within the budget is described whole, with no note.
     const Value small = nested(false, 3, 2, Value(1));

@@ -28,6 +28,14 @@ Reply streamed(std::string piece, std::optional<size_t> declared, bool chunked, 
     return reply;
 }
 
+// A reply whose Content-Length is past any integer a client could hold.
+Reply declaringBeyondAnyNumber(std::string body) {
+    Reply reply;
+    reply.body = std::move(body);
+    reply.headers = {{"Content-Length", "184467440737095516160000"}};
+    return reply;
+}
+
 HttpRequest post(const std::string& url, size_t limit) {
     HttpRequest request;
     request.method = "POST";
@@ -52,6 +60,7 @@ TEST(HttpBodyLimit, BodiesStopAtTheirLimitWhileTheyArrive) {
     } cases[] = {
         {"declared one byte over", streamed(piece, kLimit + 1, false, 0), true, 0},
         {"declared a terabyte", streamed(piece, size_t{1} << 40, false, 0), true, 0},
+        {"declared beyond any number", declaringBeyondAnyNumber(piece), true, 0},
         {"chunks past the limit", streamed(piece, std::nullopt, true, kLimit / 4096 + 1), true, 0},
         {"endless chunks", streamed(piece, std::nullopt, true, 0), true, 0},
         {"declared exactly the limit", streamed(piece, kLimit, false, 0), false, kLimit},
@@ -74,6 +83,7 @@ TEST(HttpBodyLimit, BodiesStopAtTheirLimitWhileTheyArrive) {
             ASSERT_TRUE(body.has_value()) << response.error;
             EXPECT_EQ(body->size(), c.bodySize);
             EXPECT_EQ(response.receivedBodyBytes, c.bodySize);
+            EXPECT_EQ(response.body, *body) << "the response handed back keeps the body too";
         }
     }
     // A declared length is refused before any of the body is taken in.

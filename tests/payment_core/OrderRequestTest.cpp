@@ -305,26 +305,45 @@ TEST_F(OrderRequestTest, RepliesDecodeNestedAndUnicodeValues) {
 }
 
 TEST_F(OrderRequestTest, OnlyTheStartOfALargeReplyIsLogged) {
-    // A good reply padded to 100 KB, with a character across the cut.
-    std::string pad(ServerReply::kLoggedBytes - 40, 'p');
-    pad += "数据";
-    pad += std::string(100 * 1024, 'q');
-    peer.setOrderReply(R"({"status":"success","orderid":"o9","pad":")" + pad + "\"}");
-    foundation::Log::clearCapture();
-    auto core = request(5, bag(centre));
-    EXPECT_NE(core->paramPay(), nullptr);
-    std::string logged;
-    for (const auto& line : foundation::Log::captured()) {
-        if (line.find("requestOrder\nline: ") != std::string::npos &&
-            line.find("response json:") != std::string::npos) {
-            logged = line;
+    const std::string head = R"({"status":"success","orderid":"o9","pad":")";
+    // A good reply of `bytes`, with `middle` at byte `at` of its padding.
+    auto padded = [&](size_t bytes, size_t at, const std::string& middle) {
+        std::string reply = head + std::string(bytes - head.size() - 2, 'p') + "\"}";
+        reply.replace(at, middle.size(), middle);
+        return reply;
+    };
+    const size_t logged = ServerReply::kLoggedBytes;
+    const struct {
+        const char* what;
+        std::string reply;
+        size_t leftOut;  // 0: logged whole
+    } cases[] = {
+        {"100 KB, a character across the cut", padded(100 * 1024, logged - 1, "数据"),
+         100 * 1024 - (logged - 1)},
+        {"one byte over", padded(logged + 1, 0, ""), 1},
+        {"exactly the logged size", padded(logged, 0, ""), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer.setOrderReply(c.reply);
+        foundation::Log::clearCapture();
+        auto core = request(5, bag(centre));
+        EXPECT_NE(core->paramPay(), nullptr);
+        std::string line;
+        for (const auto& l : foundation::Log::captured()) {
+            if (l.find("requestOrder\nline: ") != std::string::npos &&
+                l.find("response json:") != std::string::npos) {
+                line = l;
+            }
         }
+        ASSERT_FALSE(line.empty());
+        EXPECT_TRUE(foundation::Strings::isValidUtf8(line));
+        const size_t start = line.find(head);
+        ASSERT_NE(start, std::string::npos);
+        const std::string note =
+            c.leftOut ? "... (" + std::to_string(c.leftOut) + " more bytes not logged)" : "";
+        EXPECT_EQ(line.substr(start), c.reply.substr(0, c.reply.size() - c.leftOut) + note);
     }
-    ASSERT_FALSE(logged.empty());
-    EXPECT_LE(logged.size(), ServerReply::kLoggedBytes + 200);
-    EXPECT_NE(logged.find(R"({"status":"success","orderid":"o9","pad":"ppp)"), std::string::npos);
-    EXPECT_NE(logged.find("more bytes not logged)"), std::string::npos);
-    EXPECT_TRUE(foundation::Strings::isValidUtf8(logged));
 }
 
 TEST_F(OrderRequestTest, AReplyOverItsSizeLimitFailsAsAnUnreadableReply) {

@@ -332,17 +332,26 @@ TEST_F(SimTest, InteractiveModeAnswersEveryLineAndGoesOn) {
 
 TEST_F(SimTest, InteractiveModeRefusesALineOverTheLimitAndGoesOn) {
     // A line past the limit is refused whole and the next line still runs; the last line may
-    // end without a line break.
-    std::string longLine(sim::Simulator::kMaxScriptBytes + 10, 'x');
-    std::istringstream in("tap ok\n" + longLine + "\ntap ok");
-    std::ostringstream out;
-    EXPECT_EQ(simulator.runInteractive(in, out), 1);
-    EXPECT_EQ(taps, 2);
-    EXPECT_NE(out.str().find("error: line longer than " +
-                             std::to_string(sim::Simulator::kMaxScriptBytes) + " bytes"),
-              std::string::npos)
-        << out.str().substr(0, 200);
-    EXPECT_LT(out.str().size(), 1000u);
+    // end without a line break. A line of exactly the limit is a command like any other.
+    const size_t limit = sim::Simulator::kMaxScriptBytes;
+    const struct {
+        size_t bytes;
+        bool runs;
+    } cases[] = {{limit, true}, {limit + 1, false}, {limit + 10, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes) + " bytes");
+        taps = 0;
+        const std::string line = std::string(c.bytes - 6, ' ') + "tap ok";
+        std::istringstream in("tap ok\n" + line + "\ntap ok");
+        std::ostringstream out;
+        EXPECT_EQ(simulator.runInteractive(in, out), c.runs ? 0 : 1);
+        EXPECT_EQ(taps, c.runs ? 3 : 2);
+        EXPECT_EQ(out.str().find("error: line longer than " + std::to_string(limit) + " bytes") !=
+                      std::string::npos,
+                  !c.runs)
+            << out.str().substr(0, 200);
+        EXPECT_LT(out.str().size(), 1000u);
+    }
 }
 
 }  // namespace

@@ -187,6 +187,18 @@ TEST_F(WidgetNibTest, BadPropertyValuesAreClearErrors) {
         EXPECT_FALSE(result) << c.object;
         EXPECT_NE(result.error.find(c.fragment), std::string::npos) << result.error;
     }
+    // The ends of each range are values like any other.
+    const char* atTheEnds[] = {
+        R"({"class": "Label", "id": "l", "properties": {"fontSize": 10000}})",
+        R"({"class": "Button", "id": "b", "properties": {"fontSize": 0}})",
+        R"({"class": "TableView", "id": "t", "properties": {"rowHeight": 100000}})",
+        R"({"class": "View", "id": "v", "properties": {"zPosition": -100000}})",
+    };
+    for (const char* object : atTheEnds) {
+        std::string nib = std::string(R"({"objects": [)") + object + "]}";
+        auto result = NibLoader::loadText(nib, "Edge", std::make_shared<NibOwner>());
+        EXPECT_TRUE(result) << result.error;
+    }
 }
 
 TEST_F(WidgetNibTest, EachLineBreakModeNameGivesItsMode) {
