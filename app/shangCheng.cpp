@@ -224,7 +224,11 @@ std::string shangCheng::screenShot(const std::optional<std::string>& fileName,
     ui::Renderer::drawView(cr, *view);
     cairo_destroy(cr);
     cairo_surface_flush(image->surface());
-    if (auto png = image->pngData()) foundation::Sandbox::writeFileAtomically(path, *png, 0644);
+    // A folder of Documents may be a link: the file must still land inside Documents.
+    if (auto png = image->pngData()) {
+        foundation::Sandbox::writeFileAtomicallyInside(foundation::Sandbox::current().documents(),
+                                                       path, *png, 0644);
+    }
     return path;
 }
 

@@ -145,22 +145,24 @@ void FileUtils::setWholeFileReader(WholeFileReader reader) {
 
 size_t FileUtils::readWholeFile(const std::string& path, Data::Bytes& out, size_t extra) {
     out.clear();
-    // One open, one size query and, for a regular file, one read of the whole file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    // A directory opens too: only regular files are read.
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+    // The platform's opening of every whole-file read: one open and one size query, and only a
+    // regular file within the bound is read; a FIFO or a device is refused without waiting.
+    size_t size = 0;
+    int error = 0;
+    const int fd = foundation::Sandbox::openForReading(path, size, &error, kMaxWholeFileBytes);
+    if (fd < 0) {
+        if (error == foundation::Sandbox::kTooLarge) {
+            log("cocos2d: %s is larger than the %zu bytes one file may hold; not read",
+                path.c_str(), kMaxWholeFileBytes);
+        } else if (error == foundation::Sandbox::kNotRegularFile) {
+            log("cocos2d: %s is not a regular file; not read", path.c_str());
+        }
+        return 0;
+    }
+    if (size == 0) {
         ::close(fd);
         return 0;
     }
-    if (static_cast<uintmax_t>(info.st_size) > kMaxWholeFileBytes) {
-        ::close(fd);
-        log("cocos2d: %s is larger than the %zu bytes one file may hold; not read", path.c_str(),
-            kMaxWholeFileBytes);
-        return 0;
-    }
-    const size_t size = static_cast<size_t>(info.st_size);
     // Not zeroed: the read writes every byte that is answered.
     out.resize(size + extra);
     size_t count = 0;

@@ -53,5 +53,14 @@ inline constexpr size_t kKeptShares = 16;
 inline constexpr size_t kKeptShareBytes = 64 * 1024;
 // The crash-report breadcrumbs kept (older ones are dropped).
 inline constexpr size_t kBreadcrumbs = 100;
+// One analytics journal line: a real call (ids, a level, a label) is under two hundred bytes;
+// longer texts are cut so that the line fits.
+inline constexpr size_t kJournalEntryBytes = 4 * 1024;
+// The analytics journal on disk, its older part included: thousands of real calls, and no more
+// than a phone keeps for an outbox the service would have sent long ago.
+inline constexpr size_t kJournalBytes = size_t{1} << 20;
+// One share kept to look back at, text, image text and link together: a real share is a
+// sentence, a file name and a link.
+inline constexpr size_t kShareRecordBytes = 8 * 1024;
 
 }  // namespace foundation::budget

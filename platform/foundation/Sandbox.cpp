@@ -1,14 +1,23 @@
 #include "platform/foundation/Sandbox.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "platform/foundation/Log.h"
 
@@ -40,7 +49,7 @@ bool Sandbox::makeDirectories(const std::string& path) {
         if (partial.empty()) continue;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -78,8 +87,9 @@ bool refusedAsNotRegular(const std::string& path, int* error) {
 int Sandbox::openForWriting(const std::string& path, WriteMode how, int mode, int* error) {
     // Non-blocking, so that a FIFO is answered at once (with or without a reader); never
     // truncated before it is known to be a regular file.
-    int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    if (how == WriteMode::Append) flags |= O_APPEND;
+    // An appender may also read, to see how the file ends.
+    int flags = O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    flags |= how == WriteMode::Append ? O_RDWR | O_APPEND : O_WRONLY;
     int fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
     if (fd < 0) {
         const int why = errno;
@@ -107,43 +117,239 @@ int Sandbox::openForWriting(const std::string& path, WriteMode how, int mode, in
     return fd;
 }
 
-bool Sandbox::writeFileAtomically(const std::string& path, const std::string& bytes, int mode) {
-    if (refusedAsNotRegular(path, nullptr)) return false;
-    std::string tmp = path + ".tmp-XXXXXX";
-    // A new name made exclusively: nothing else can be there.
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        Log::format("cannot write %s: %s", path.c_str(), std::strerror(errno));
+namespace {
+
+// The folder part and the name part of a path, as rename sees them.
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Temporary names: the final name, ".tmp-" and six letters or digits, as mkstemp makes them
+// (earlier versions of this writer used mkstemp, and their leftovers follow the same rule).
+constexpr std::string_view kTemporaryInfix = ".tmp-";
+constexpr size_t kTemporarySuffixLength = 6;
+
+bool isTemporaryNameOf(const std::string& candidate, const std::string& name) {
+    if (candidate.size() != name.size() + kTemporaryInfix.size() + kTemporarySuffixLength ||
+        candidate.compare(0, name.size(), name) != 0 ||
+        candidate.compare(name.size(), kTemporaryInfix.size(), kTemporaryInfix) != 0)
         return false;
+    for (size_t i = name.size() + kTemporaryInfix.size(); i < candidate.size(); ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(candidate[i]))) return false;
     }
-    ::fchmod(fd, static_cast<mode_t>(mode));
+    return true;
+}
+
+std::string newTemporaryName(const std::string& name) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[kTemporarySuffixLength] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        const auto seed = static_cast<unsigned>(::getpid()) ^
+                          static_cast<unsigned>(reinterpret_cast<uintptr_t>(&random));
+        for (size_t i = 0; i < sizeof random; ++i)
+            random[i] ^= static_cast<unsigned char>(seed >> i);
+    }
+    std::string out = name + std::string(kTemporaryInfix);
+    for (unsigned char r : random) out += kLetters[r % (sizeof kLetters - 1)];
+    return out;
+}
+
+// Temporary names that writers of this process hold at this moment, by folder: the sweep of
+// stale ones leaves them alone. Guarded by the mutex, which the sweep holds from its check to
+// its removal, and a writer takes before its temporary name exists.
+struct Temporaries {
+    std::mutex mutex;
+    std::set<std::tuple<dev_t, ino_t, std::string>> inFlight;
+};
+
+Temporaries& temporaries() {
+    static Temporaries& t = *new Temporaries;
+    return t;
+}
+
+class HeldName {
+public:
+    HeldName(dev_t dev, ino_t ino) : dev_(dev), ino_(ino) {}
+    ~HeldName() { release(); }
+    HeldName(const HeldName&) = delete;
+    HeldName& operator=(const HeldName&) = delete;
+    // Takes a fresh temporary name for `name` in the folder; not yet made on disk.
+    const std::string& take(const std::string& name) {
+        release();
+        std::lock_guard lock(temporaries().mutex);
+        do {
+            name_ = newTemporaryName(name);
+        } while (!temporaries().inFlight.emplace(dev_, ino_, name_).second);
+        return name_;
+    }
+    const std::string& name() const { return name_; }
+    void release() {
+        if (name_.empty()) return;
+        std::lock_guard lock(temporaries().mutex);
+        temporaries().inFlight.erase({dev_, ino_, name_});
+        name_.clear();
+    }
+
+private:
+    dev_t dev_;
+    ino_t ino_;
+    std::string name_;
+};
+
+// Removes the temporary files of `name` that killed writes left in the folder: only regular
+// files with the writer's own naming, never one a writer of this process is using.
+void removeStaleTemporaries(int dirfd, const struct stat& folder, const std::string& name) {
+    const int listing = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string candidate = entry->d_name;
+        if (!isTemporaryNameOf(candidate, name)) continue;
+        struct stat st {};
+        if (::fstatat(dirfd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        std::lock_guard lock(temporaries().mutex);
+        if (temporaries().inFlight.count({folder.st_dev, folder.st_ino, candidate})) continue;
+        if (::unlinkat(dirfd, candidate.c_str(), 0) == 0)
+            Log::format("removed the stale temporary file %s of %s", candidate.c_str(),
+                        name.c_str());
+    }
+    ::closedir(dir);
+}
+
+// Whether the open folder lies at or below root once every link in both is followed.
+bool folderIsInside(int dirfd, const std::string& root) {
+    char resolvedRoot[PATH_MAX];
+    if (!::realpath(root.c_str(), resolvedRoot)) return false;
+    char folder[PATH_MAX];
+    const std::string self = "/proc/self/fd/" + std::to_string(dirfd);
+    const ssize_t n = ::readlink(self.c_str(), folder, sizeof folder - 1);
+    if (n <= 0) return false;
+    const std::string_view at(folder, static_cast<size_t>(n));
+    const std::string_view top(resolvedRoot);
+    if (at == top) return true;
+    if (top == "/") return at.front() == '/';
+    return at.size() > top.size() && at.substr(0, top.size()) == top && at[top.size()] == '/';
+}
+
+bool writeAll(int fd, const std::string& bytes) {
     size_t off = 0;
-    bool ok = true;
     while (off < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+        const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = false;
-            break;
+            return false;
         }
         off += static_cast<size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        Log::format("cannot write %s: %s", path.c_str(), std::strerror(errno));
-        ::unlink(tmp.c_str());
-    }
-    return ok;
+    return true;
 }
 
-bool Sandbox::readFile(const std::string& path, std::string& out, int* error, size_t maxBytes) {
+// Gives the complete unnamed file a temporary name in the folder.
+bool linkUnnamed(int fd, int dirfd, const std::string& temporary) {
+    if (::linkat(fd, "", dirfd, temporary.c_str(), AT_EMPTY_PATH) == 0) return true;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), dirfd, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool writeAtomically(const std::string& path, const std::string& bytes, int mode,
+                     const std::string* root) {
+    if (refusedAsNotRegular(path, nullptr)) return false;
+    const auto [folderPath, name] = splitPath(path);
     auto fail = [&](int why) {
-        if (error) *error = why;
+        Log::format("cannot write %s: %s", path.c_str(), std::strerror(why));
+        errno = why;
         return false;
     };
-    // Non-blocking, so that a FIFO without a writer answers at once; then only regular files.
+    if (name.empty() || name == "." || name == "..") return fail(EISDIR);
+    const int dirfd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) return fail(errno);
+    struct DirCloser {
+        int fd;
+        ~DirCloser() { ::close(fd); }
+    } closer{dirfd};
+    // The folder is judged as opened, so that no link swapped in later can move the write.
+    if (root && !folderIsInside(dirfd, *root)) {
+        Log::format("cannot write %s: outside %s", path.c_str(), root->c_str());
+        errno = EACCES;
+        return false;
+    }
+    struct stat folder {};
+    if (::fstat(dirfd, &folder) != 0) return fail(errno);
+    removeStaleTemporaries(dirfd, folder, name);
+
+    HeldName temporary(folder.st_dev, folder.st_ino);
+    // An unnamed file where the file system has them: it gets a name only once it is complete,
+    // so a kill during the write leaves nothing. Elsewhere a named one, made exclusively.
+    for (bool unnamed : {true, false}) {
+        int fd = -1;
+        if (unnamed) {
+            fd = ::openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd < 0) continue;
+        } else {
+            for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+                fd = ::openat(dirfd, temporary.take(name).c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+                if (fd < 0 && errno != EEXIST) break;
+            }
+            if (fd < 0) return fail(errno);
+        }
+        ::fchmod(fd, static_cast<mode_t>(mode));
+        bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        int why = ok ? 0 : errno;
+        if (ok && unnamed) {
+            temporary.take(name);
+            ok = linkUnnamed(fd, dirfd, temporary.name());
+            if (!ok) {
+                // No way to name it here: write it again under a name.
+                temporary.release();
+                ::close(fd);
+                continue;
+            }
+        }
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            why = errno;
+        }
+        if (ok && ::renameat(dirfd, temporary.name().c_str(), dirfd, name.c_str()) != 0) {
+            ok = false;
+            why = errno;
+        }
+        if (!ok) {
+            if (!temporary.name().empty()) ::unlinkat(dirfd, temporary.name().c_str(), 0);
+            return fail(why);
+        }
+        return true;
+    }
+    return fail(EIO);
+}
+
+}  // namespace
+
+bool Sandbox::writeFileAtomically(const std::string& path, const std::string& bytes, int mode) {
+    return writeAtomically(path, bytes, mode, nullptr);
+}
+
+bool Sandbox::writeFileAtomicallyInside(const std::string& root, const std::string& path,
+                                        const std::string& bytes, int mode) {
+    return writeAtomically(path, bytes, mode, &root);
+}
+
+int Sandbox::openForReading(const std::string& path, size_t& size, int* error, size_t maxBytes) {
+    auto fail = [&](int why) {
+        if (error) *error = why;
+        return -1;
+    };
+    // Non-blocking, so that a FIFO without a writer answers at once; then only regular files,
+    // on which the flag changes nothing.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return fail(errno);
     struct stat st {};
@@ -153,8 +359,21 @@ bool Sandbox::readFile(const std::string& path, std::string& out, int* error, si
         ::close(fd);
         return fail(why);
     }
+    size = static_cast<size_t>(st.st_size);
+    return fd;
+}
+
+bool Sandbox::readFile(const std::string& path, std::string& out, int* error, size_t maxBytes) {
+    auto fail = [&](int why) {
+        if (error) *error = why;
+        return false;
+    };
+    size_t size = 0;
+    int fd = openForReading(path, size, error, maxBytes);
+    if (fd < 0) return false;
+    int why = 0;
     std::string text;
-    text.reserve(static_cast<size_t>(st.st_size));
+    text.reserve(size);
     char buf[65536];
     for (;;) {
         // A file that grows while it is read stops one byte past the limit.

@@ -27,15 +27,23 @@ public:
     static bool makeDirectories(const std::string& path);
     // Writes a file atomically (a temporary file in the same folder, then rename) with the mode
     // given. What is at the path must be a regular file, as for openForWriting. On failure
-    // nothing already there is touched; answers false with a log line.
+    // nothing already there is touched; answers false with a log line. The temporary file has no
+    // name until it is complete, so a write cut short by a kill leaves nothing behind; temporary
+    // files that earlier runs left beside the path ("<name>.tmp-XXXXXX") are removed.
     static bool writeFileAtomically(const std::string& path, const std::string& bytes,
                                     int mode = 0600);
+    // The same, only when the folder that would hold the file is `root` or a folder below it
+    // once symbolic links are followed; otherwise nothing is written and the answer is false
+    // with the line "cannot write <path>: outside <root>".
+    static bool writeFileAtomicallyInside(const std::string& root, const std::string& path,
+                                          const std::string& bytes, int mode = 0600);
 
     enum class WriteMode { Truncate, Append };
     // Every file opened to write or append goes through here. It is created with `mode` when
     // absent; anything else at the path (a folder, a FIFO, a device) is refused at once, never
     // waited on, with the line "cannot write <path>: not a regular file". Answers the descriptor
-    // (blocking, close-on-exec), or -1 with `error`, when given, set as readFile sets it.
+    // (blocking, close-on-exec; an appending one may also read), or -1 with `error`, when given,
+    // set as readFile sets it.
     static int openForWriting(const std::string& path, WriteMode how, int mode = 0600,
                               int* error = nullptr);
 
@@ -50,6 +58,11 @@ public:
     // nothing is there), kNotRegularFile or kTooLarge.
     static bool readFile(const std::string& path, std::string& out, int* error = nullptr,
                          size_t maxBytes = kMaxFileBytes);
+    // The one opening of every whole-file read, with readFile's refusals: answers a read
+    // descriptor (close-on-exec) of a regular file of at most maxBytes and its size, or -1 with
+    // `error` set as readFile sets it. Nothing at the path is ever waited on.
+    static int openForReading(const std::string& path, size_t& size, int* error = nullptr,
+                              size_t maxBytes = kMaxFileBytes);
     static constexpr int kNotRegularFile = -1;
     static constexpr int kTooLarge = -2;
     // A readFile or openForWriting error for a log line.

@@ -1,5 +1,10 @@
 #include "sdk/share/ShareAdapter.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+#include "platform/foundation/BoundedText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
@@ -21,7 +26,9 @@ ShareAdapter::ImageKind ShareAdapter::imageKindOf(const std::string& image) {
     if (image.empty()) return ImageKind::None;
     if (Strings::hasPrefix(image, "http://") || Strings::hasPrefix(image, "https://"))
         return ImageKind::Address;
-    if (Strings::hasSuffix(Strings::toLower(image), ".gif")) return ImageKind::BundleGif;
+    // Only the end is looked at: an image text can be as long as a script makes it.
+    if (image.size() >= 4 && Strings::toLower(image.substr(image.size() - 4)) == ".gif")
+        return ImageKind::BundleGif;
     if (image.find('/') != std::string::npos) return ImageKind::File;
     return ImageKind::BundleResource;
 }
@@ -78,12 +85,31 @@ void ShareAdapter::deliver(ShareCompletion completion, int platform, int code,
 
 void ShareAdapter::directShare(int platform, const std::string& text, const std::string& image,
                                ShareCompletion completion) {
-    Request request{platform, text, image, imageKindOf(image), targetUrl_};
+    Request request{platform, {}, {}, imageKindOf(image), {}};
     // Texts and links are the player's content: the log names the platform and image kind only.
     foundation::Log::format("ShareAdapter: share to platform %d started, image %s", platform,
                             imageKindName(request.imageKind));
-    const size_t bytes = request.text.size() + request.image.size() + request.targetUrl.size();
-    requests_.add(std::move(request), bytes);
+    // What is kept of the share fits its record, whatever the scripts sent: the short texts
+    // whole, the long ones cut to an even part of what is left, none copied further.
+    const std::string_view sent[] = {text, image, targetUrl_};
+    std::string* kept[] = {&request.text, &request.image, &request.targetUrl};
+    size_t order[] = {0, 1, 2};
+    std::sort(std::begin(order), std::end(order),
+              [&](size_t a, size_t b) { return sent[a].size() < sent[b].size(); });
+    size_t left = kRecordBytes;
+    bool cut = false;
+    for (size_t k = 0; k < 3; ++k) {
+        const std::string_view whole = sent[order[k]];
+        const size_t part = foundation::BoundedText::cutPoint(whole, left / (3 - k));
+        cut = cut || part < whole.size();
+        kept[order[k]]->assign(whole.substr(0, part));
+        left -= part;
+    }
+    if (cut) {
+        foundation::Log::format("ShareAdapter: the share is kept cut to %zu bytes",
+                                kRecordBytes - left);
+    }
+    requests_.add(std::move(request), kRecordBytes - left);
 
     deliver(completion, platform, kCodeStarted, "");
     if (outcome_) {

@@ -81,7 +81,9 @@ public:
     const std::string& qqAppKey() const { return qqAppKey_; }
     const std::string& targetUrl() const { return targetUrl_; }
     const std::vector<int>* platforms() const { return platforms_.get(); }
-    // The latest shares, to look back at; bounded whatever the scripts send.
+    // The latest shares, to look back at; bounded whatever the scripts send. Each keeps its
+    // text, image text and link within kRecordBytes together, every byte counted.
+    static constexpr size_t kRecordBytes = foundation::budget::kShareRecordBytes;
     static constexpr size_t kKeptRequests = foundation::budget::kKeptShares;
     static constexpr size_t kKeptRequestBytes = foundation::budget::kKeptShareBytes;
     const std::vector<Request>& requests() const { return requests_.list(); }

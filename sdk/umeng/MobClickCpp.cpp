@@ -2,9 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <string_view>
 
+#include "platform/foundation/BoundedText.h"
+#include "platform/foundation/Journal.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RecentRecords.h"
@@ -29,7 +34,59 @@ KitState& state() {
     return s;
 }
 
-std::string text(const char* s) { return s ? std::string(s) : std::string(); }
+// A text handed to the kit, copied no further than one byte past what a journal line can
+// hold: record() then sees that it was cut and cuts it to fit.
+constexpr size_t kTextCopyBytes = MobClickCpp::kJournalEntryBytes + 1;
+
+std::string text(std::string_view s) {
+    return std::string(s.substr(0, foundation::BoundedText::cutPoint(s, kTextCopyBytes)));
+}
+
+std::string text(const char* s) {
+    return s ? text(std::string_view(s, ::strnlen(s, kTextCopyBytes))) : "";
+}
+
+// attributesText, built no further than text() copies.
+std::string boundedAttributesText(const MobClickCpp::EventAttributes& attributes) {
+    foundation::BoundedText out(kTextCopyBytes);
+    for (const auto& [key, value] : attributes) {
+        if (out.size() > 0) out.append("|");
+        out.append(key);
+        out.append(",");
+        out.append(value);
+    }
+    // The cut note is the log's, not the kit's.
+    const size_t kept = out.size();
+    std::string joined = out.take();
+    joined.resize(kept);
+    return joined;
+}
+
+// Cuts the longest texts of the entry until its line fits; answers the line, and whether a
+// text was cut.
+std::string fittedLine(foundation::ValueDict& fields, bool& cut) {
+    std::string line = foundation::Json::write(foundation::Value(fields));
+    while (line.size() > MobClickCpp::kJournalEntryBytes) {
+        foundation::Value* longest = nullptr;
+        for (auto& [key, value] : fields) {
+            if (value.isString() && (!longest || value.string().size() > longest->string().size()))
+                longest = &value;
+        }
+        if (!longest || longest->string().empty()) break;
+        // Cut in proportion to what the text costs written (escapes cost up to six bytes a
+        // byte); a text whose costly part comes last takes another round.
+        const std::string& longText = longest->string();
+        const size_t written = foundation::Json::write(*longest).size();
+        const size_t excess = line.size() - MobClickCpp::kJournalEntryBytes;
+        size_t keep = written > excess ? longText.size() * (written - excess) / written : 0;
+        keep = std::min(keep, longText.size() - 1);
+        *longest = foundation::Value(
+            longText.substr(0, foundation::BoundedText::cutPoint(longText, keep)));
+        cut = true;
+        line = foundation::Json::write(foundation::Value(fields));
+    }
+    return line;
+}
 
 }  // namespace
 
@@ -67,8 +124,20 @@ bool MobClickCpp::refuseBeforeStart(const char* call) {
 
 void MobClickCpp::record(const char* call, foundation::ValueDict fields) {
     fields["call"] = foundation::Value(call);
+    bool cut = false;
+    const std::string line = fittedLine(fields, cut);
+    if (line.size() > kJournalEntryBytes) {
+        foundation::Log::format("MobClickCpp: %s dropped: its entry does not fit in %zu bytes",
+                                call, kJournalEntryBytes);
+        return;
+    }
+    if (cut) {
+        foundation::Log::format(
+            "MobClickCpp: the texts of a %s call were cut to fit its entry in "
+            "%zu bytes",
+            call, kJournalEntryBytes);
+    }
     foundation::Value entry(std::move(fields));
-    const std::string line = foundation::Json::write(entry);
     foundation::Log::line("MobClickCpp: " + line);
 
     std::lock_guard lock(state().mutex);
@@ -76,17 +145,8 @@ void MobClickCpp::record(const char* call, foundation::ValueDict fields) {
     // The journal is the stand-in's outbox: an unwritable sandbox loses the file line only,
     // the run goes on and the entry stays in memory.
     const std::string path = journalPath();
-    bool written = false;
-    if (foundation::Sandbox::makeDirectories(path.substr(0, path.rfind('/')))) {
-        int fd = foundation::Sandbox::openForWriting(path, foundation::Sandbox::WriteMode::Append);
-        if (fd >= 0) {
-            // One write call per entry, so appends of one line never interleave.
-            const std::string entryLine = line + "\n";
-            written = ::write(fd, entryLine.data(), entryLine.size()) ==
-                      static_cast<ssize_t>(entryLine.size());
-            written = (::close(fd) == 0) && written;
-        }
-    }
+    const bool written = foundation::Sandbox::makeDirectories(path.substr(0, path.rfind('/'))) &&
+                         foundation::Journal::append(path, line, kJournalBytes);
     if (!written && state().journalFailure != path) {
         state().journalFailure = path;
         foundation::Log::format("MobClickCpp: cannot write the journal %s", path.c_str());
@@ -160,7 +220,7 @@ void MobClickCpp::event(const char* eventId, const char* label) {
 }
 
 void MobClickCpp::event(const char* eventId, const EventAttributes& attributes, int counter) {
-    eventWithAttributesString(eventId, attributesText(attributes), counter);
+    eventWithAttributesString(eventId, boundedAttributesText(attributes), counter);
 }
 
 void MobClickCpp::eventWithAttributesString(const char* eventId, const std::string& attributes,
@@ -171,7 +231,7 @@ void MobClickCpp::eventWithAttributesString(const char* eventId, const std::stri
         return;
     }
     record("eventWithAttributes",
-           {{"eventId", text(eventId)}, {"attributes", attributes}, {"counter", counter}});
+           {{"eventId", text(eventId)}, {"attributes", text(attributes)}, {"counter", counter}});
 }
 
 std::string MobClickCpp::attributesText(const EventAttributes& attributes) {

@@ -43,6 +43,11 @@ public:
     static constexpr size_t kKeptEntries = foundation::budget::kKeptAnalyticsEntries;
     static constexpr size_t kKeptEntryBytes = foundation::budget::kKeptAnalyticsEntryBytes;
     static std::vector<foundation::Value> recorded();
+    // One journal line at most: longer texts are cut (never splitting a UTF-8 sequence) so that
+    // the line fits, and no more of a text than that is ever copied.
+    static constexpr size_t kJournalEntryBytes = foundation::budget::kJournalEntryBytes;
+    // The journal on disk with its older part (see foundation::Journal).
+    static constexpr size_t kJournalBytes = foundation::budget::kJournalBytes;
     // The journal file of the current sandbox.
     static std::string journalPath();
     // Tests: back to the state before start.

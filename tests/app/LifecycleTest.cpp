@@ -237,12 +237,13 @@ TEST_F(AppShellFixture, LifecycleScriptCallsLeaveOnlyABoundedFewBehindWhateverTh
         var surb = qd.AnimationSurb.create();
         var bridge = jsb.reflection;
         function send(text) {
+            surb.qqZoneShare(text, "t", text + ".png");
             surb.weiXinShare("http://link", text, "shot.png");
             surb.countCustomEvent("ev", text, "");
             bridge.callStaticMethod("shangCheng", "weiXinFenXiangJieTu:andImageName:", text,
                                     "shot.png");
         }
-        [[200, 300], [256 * 1024, 4]].forEach(function (c) {
+        [[200, 300], [256 * 1024, 4], [32 * 1024, 16]].forEach(function (c) {
             var text = "a".repeat(c[0]);
             for (var i = 0; i < c[1]; i++) send(i + text);
         });
@@ -255,7 +256,7 @@ TEST_F(AppShellFixture, LifecycleScriptCallsLeaveOnlyABoundedFewBehindWhateverTh
     size_t shareCount = 0, shareBytes = 0;
     for (const auto& r : share::ShareAdapter::existing()->requests()) {
         ++shareCount;
-        shareBytes += r.text.size();
+        shareBytes += r.text.size() + r.image.size() + r.targetUrl.size();
     }
     size_t linkCount = 0, linkBytes = 0;
     for (const auto& r : controller->linkRequests()) {

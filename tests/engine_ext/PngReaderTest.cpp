@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "engine/FileUtils.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
+#include "tests/foundation/BoundedCall.h"
 #include "tests/support/TempDir.h"
 #include "tools/scramble/ImageScrambler.h"
 
@@ -68,6 +70,30 @@ protected:
         std::filesystem::path p = std::filesystem::path(root.path()) / name;
         std::filesystem::create_directories(p.parent_path());
         ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(p.string(), bytes, 0644));
+    }
+
+    // Every road by which the engine reads a whole file, each answering whether it gave nothing.
+    struct WholeFileReader {
+        const char* what;
+        std::function<bool(const std::string&)> givesNothing;
+    };
+    static std::vector<WholeFileReader> wholeFileReaders() {
+        using Files = cocos2d::FileUtils;
+        auto* files = Files::getInstance();
+        return {
+            {"installed, bytes", [=](const auto& n) { return files->getDataFromFile(n).isNull(); }},
+            {"installed, text", [=](const auto& n) { return files->getStringFromFile(n).empty(); }},
+            {"plain, bytes",
+             [](const auto& n) { return Files::defaultWholeFileReader(n, false).isNull(); }},
+            {"plain, text",
+             [](const auto& n) { return Files::defaultWholeFileReader(n, true).isNull(); }},
+            {"whole file",
+             [](const auto& n) {
+                 cocos2d::Data::Bytes bytes;
+                 const auto path = Files::getInstance()->fullPathForFilename(n);
+                 return Files::readWholeFile(path, bytes, 1) == 0 && bytes.empty();
+             }},
+        };
     }
 
     testsupport::TempDir root;
@@ -238,20 +264,7 @@ TEST_F(DescrambleReader, FilesBeyondTheWholeFileBoundGiveNullDataAndTheirLine) {
         put(name, "{");
         std::filesystem::resize_file(root.file(name), size);
     }
-    auto* files = cocos2d::FileUtils::getInstance();
-    using Plain = cocos2d::FileUtils;
-    const struct {
-        const char* what;
-        std::function<bool(const std::string&)> givesNothing;
-    } readers[] = {
-        {"installed, bytes", [&](const auto& n) { return files->getDataFromFile(n).isNull(); }},
-        {"installed, text", [&](const auto& n) { return files->getStringFromFile(n).empty(); }},
-        {"plain, bytes",
-         [](const auto& n) { return Plain::defaultWholeFileReader(n, false).isNull(); }},
-        {"plain, text",
-         [](const auto& n) { return Plain::defaultWholeFileReader(n, true).isNull(); }},
-    };
-    for (const auto& reader : readers) {
+    for (const auto& reader : wholeFileReaders()) {
         for (const char* name : {"huge.png", "huge.json"}) {
             SCOPED_TRACE(std::string(reader.what) + " " + name);
             foundation::Log::clearCapture();
@@ -261,4 +274,26 @@ TEST_F(DescrambleReader, FilesBeyondTheWholeFileBoundGiveNullDataAndTheirLine) {
             EXPECT_EQ(std::filesystem::file_size(root.file(name)), size);
         }
     }
+}
+
+// A FIFO with no writer, named by its absolute path (a script can name any path), is refused at
+// once with its line by every road that reads a whole file, and nothing waits on it.
+TEST_F(DescrambleReader, SpecialFilesAreRefusedAtOnceByEveryReader) {
+    for (const char* name : {"fifo.png", "fifo.json"}) {
+        ASSERT_EQ(::mkfifo(root.file(name).c_str(), 0600), 0);
+    }
+    for (const auto& reader : wholeFileReaders()) {
+        for (const char* name : {"fifo.png", "fifo.json"}) {
+            SCOPED_TRACE(std::string(reader.what) + " " + name);
+            const std::string path = root.file(name);
+            // In a child under an alarm, so that a reader which waits fails instead of hanging.
+            EXPECT_TRUE(bounded::answersTrueWithin(10, [&] {
+                foundation::Log::clearCapture();
+                return reader.givesNothing(path) &&
+                       foundation::Log::contains(path + " is not a regular file");
+            }));
+            EXPECT_TRUE(std::filesystem::is_fifo(path));
+        }
+    }
+    EXPECT_FALSE(cocos2d::FileUtils::getInstance()->isFileExist(root.file("fifo.png")));
 }

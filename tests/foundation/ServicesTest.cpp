@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdarg>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "AllocationMeter.h"
 #include "platform/foundation/Bundle.h"
@@ -335,4 +341,105 @@ TEST(SandboxTest, WholeFileReadsStopAtTheirBoundWithoutTakingTheFileIn) {
         EXPECT_EQ(out, b.reads ? whole : "before");
         EXPECT_EQ(error, b.reads ? 0 : Sandbox::kTooLarge);
     }
+}
+
+namespace {
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// A write killed midway (here by the file-size limit, which stops the writer with SIGXFSZ in the
+// middle of its write call) leaves the old file whole and no temporary file beside it; the next
+// run's write removes what killed writes of earlier versions left, and nothing else.
+TEST(SandboxTest, AKilledWriteLeavesNoTemporaryFileAndTheNextRunSweepsOldOnes) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("state.json");
+    ASSERT_TRUE(Sandbox::writeFileAtomically(path, "old state"));
+    const std::string bytes(1 << 20, 's');
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const rlimit half{bytes.size() / 2, bytes.size() / 2};
+        ::setrlimit(RLIMIT_FSIZE, &half);
+        ::signal(SIGXFSZ, SIG_DFL);
+        Sandbox::writeFileAtomically(path, bytes);
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was to be killed in its write";
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"state.json"});
+    std::string back;
+    ASSERT_TRUE(Sandbox::readFile(path, back));
+    EXPECT_EQ(back, "old state");
+
+    // Left by earlier versions: only regular files with this file's temporary naming go.
+    for (const char* stale : {"state.json.tmp-Ab12Cd", "state.json.tmp-000000"}) {
+        std::ofstream(dir.file(stale)) << "partial";
+    }
+    const std::vector<std::string> others = {"other.json.tmp-Ab12Cd", "state.json.tmp-Ab12C",
+                                             "state.json.tmp-Ab12Cde", "state.json.tmp-Ab_2Cd"};
+    for (const auto& name : others) std::ofstream(dir.file(name)) << "not ours";
+    ASSERT_EQ(::mkfifo(dir.file("state.json.tmp-FIFO00").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("state.json.tmp-DIR000"));
+    Log::setEcho(false);
+    ASSERT_TRUE(Sandbox::writeFileAtomically(path, "new state"));
+    std::vector<std::string> expected = others;
+    expected.insert(expected.end(),
+                    {"state.json", "state.json.tmp-DIR000", "state.json.tmp-FIFO00"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(dir.path()), expected);
+    ASSERT_TRUE(Sandbox::readFile(path, back));
+    EXPECT_EQ(back, "new state");
+}
+
+// A folder under the root may be a link: the write lands only where the folder really is inside
+// the root. A link as the last part is replaced, never written through.
+TEST(SandboxTest, WritesInsideARootStayThereOnceLinksAreFollowed) {
+    testsupport::TempDir dir;
+    const std::string root = dir.file("Documents");
+    const std::string outside = dir.file("outside");
+    std::filesystem::create_directories(root + "/real");
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directory_symlink(outside, root + "/out");
+    std::filesystem::create_directory_symlink(root + "/real", root + "/in");
+    std::filesystem::create_directory_symlink("..", root + "/real/up");
+    ASSERT_TRUE(Sandbox::writeFileAtomically(outside + "/victim.png", "outside bytes"));
+    std::filesystem::create_symlink(outside + "/victim.png", root + "/final.png");
+    Log::setEcho(false);
+    const struct {
+        const char* name;
+        bool written;
+        std::string landsAt;
+    } cases[] = {
+        {"out/evil.png", false, outside + "/evil.png"},
+        {"real/up/out/evil.png", false, outside + "/evil.png"},
+        {"in/ok.png", true, root + "/real/ok.png"},
+        {"real/up/top.png", true, root + "/top.png"},
+        {"final.png", true, root + "/final.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::clearCapture();
+        const std::string path = root + "/" + c.name;
+        EXPECT_EQ(Sandbox::writeFileAtomicallyInside(root, path, "picture", 0644), c.written);
+        std::string back;
+        EXPECT_EQ(Sandbox::readFile(c.landsAt, back) && back == "picture", c.written);
+        EXPECT_EQ(Log::contains("cannot write " + path + ": outside " + root), !c.written);
+    }
+    EXPECT_EQ(namesIn(outside), std::vector<std::string>{"victim.png"});
+    std::string victim;
+    ASSERT_TRUE(Sandbox::readFile(outside + "/victim.png", victim));
+    EXPECT_EQ(victim, "outside bytes");
+    EXPECT_FALSE(std::filesystem::is_symlink(root + "/final.png")) << "the link was replaced";
 }

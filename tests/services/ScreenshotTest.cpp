@@ -14,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "tests/services/ServicesFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -146,6 +147,17 @@ TEST_F(Screenshot, NamesThatWouldLeaveDocumentsWriteNothingButStillAnswerThePath
     std::string withNul("a.png\0b", 7);
     shangCheng::screenShot(withNul, "7");
     EXPECT_FALSE(fs::exists(documents() + "/a.png"));
+
+    // A folder of Documents that is a link to a folder outside it: the name is fine, the place
+    // it leads to is not.
+    testsupport::TempDir outside;
+    fs::create_directory_symlink(outside.path(), documents() + "/shots");
+    foundation::Log::clearCapture();
+    const std::string throughLink = documents() + "/shots/evil.png";
+    EXPECT_EQ(shangCheng::screenShot("shots/evil.png", "7"), throughLink);
+    EXPECT_TRUE(
+        foundation::Log::contains("cannot write " + throughLink + ": outside " + documents()));
+    EXPECT_TRUE(fs::is_empty(outside.path()));
 }
 
 TEST_F(Screenshot, UnwritableDocumentsStillAnswerThePath) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Strings.h"
 #include "sdk/share/ShareAdapter.h"
 #include "tests/support/ManualLoopTest.h"
 
@@ -124,6 +125,45 @@ TEST_F(ShareAdapterTest, AShareWithoutACompletionIsStillRecorded) {
     adapter->directShare(2, "a", "", nullptr);
     loop->runPending();
     EXPECT_EQ(adapter->requests().size(), 1u);
+}
+
+// Whatever the scripts send, each share is kept within its record: short texts whole, long ones
+// cut to a true start on a character boundary, the image read by the whole text.
+TEST_F(ShareAdapterTest, EachShareIsKeptWithinItsRecord) {
+    const size_t budget = ShareAdapter::kRecordBytes;
+    const std::string big(10 * budget, 'x');
+    std::string wide;
+    while (wide.size() < 10 * budget) wide += "\xe4\xb8\xad";  // three-byte characters
+    const struct {
+        const char* what;
+        std::string text, image, link;
+        ShareAdapter::ImageKind kind;
+    } cases[] = {
+        {"all short", "hello", "shot.png", "http://link", ShareAdapter::ImageKind::BundleResource},
+        {"long text", big, "shot.png", "http://link", ShareAdapter::ImageKind::BundleResource},
+        {"long image", "t", "/tmp/" + big + ".GIF", "http://link",
+         ShareAdapter::ImageKind::BundleGif},
+        {"long link", "t", "shot.png", "http://" + big, ShareAdapter::ImageKind::BundleResource},
+        {"all long", wide, "https://" + big, "http://" + wide, ShareAdapter::ImageKind::Address},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        adapter->setTargetUrl(c.link);
+        adapter->directShare(2, c.text, c.image, nullptr);
+        const auto& kept = adapter->requests().back();
+        EXPECT_LE(kept.text.size() + kept.image.size() + kept.targetUrl.size(), budget);
+        EXPECT_EQ(kept.imageKind, c.kind);
+        const std::pair<const std::string*, const std::string*> fields[] = {
+            {&kept.text, &c.text}, {&kept.image, &c.image}, {&kept.targetUrl, &c.link}};
+        for (const auto& [keptText, sentText] : fields) {
+            EXPECT_EQ(sentText->compare(0, keptText->size(), *keptText), 0);
+            EXPECT_TRUE(foundation::Strings::isValidUtf8(*keptText));
+            if (sentText->size() < budget / 3)
+                EXPECT_EQ(*keptText, *sentText) << "short: whole";
+            else
+                EXPECT_GE(keptText->size(), budget / 4) << "long: filled";
+        }
+    }
 }
 
 }  // namespace
