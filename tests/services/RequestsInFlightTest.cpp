@@ -146,7 +146,9 @@ TEST_F(RequestsInFlight, NoticePagesBeyondTheQueueFailAtOnceAndTheRestLoad) {
     ASSERT_TRUE(runUntil([&] { return shown() == kAccepted; })) << shown();
     EXPECT_EQ(server.requestCount(), kAccepted);
     EXPECT_LE(threadCount(), threadsBefore + Http::kWorkers);
-    for (const auto& page : pages()) EXPECT_FALSE(page->isLoading());
+    auto all = pages();
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const auto& p) { return p->isLoading(); }),
+              0);
 }
 
 }  // namespace
