@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/foundation/Log.h"
@@ -142,8 +143,17 @@ public:
         waiting_.push_back(std::move(task));
         // Workers start as they are first needed and stay for the process.
         if (waiting_.size() > idle_ && workers_ < Http::kWorkers) {
-            ++workers_;
-            std::thread([this] { work(); }).detach();
+            try {
+                std::thread([this] { work(); }).detach();
+                ++workers_;
+            } catch (const std::system_error& e) {
+                Log::line(std::string("http: cannot start a worker: ") + e.what());
+                // With no worker at all the request would wait for ever.
+                if (workers_ == 0) {
+                    waiting_.pop_back();
+                    return false;
+                }
+            }
         }
         ready_.notify_one();
         return true;
