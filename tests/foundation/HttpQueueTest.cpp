@@ -86,4 +86,26 @@ TEST(HttpQueueTest, WaitingCountsTowardTheTimeOutAndRequestsKeepTheirRules) {
     RunLoop::setMain(nullptr);
 }
 
+// Workers in a transfer that may never end do not hold the process at exit, and what they hold
+// is not reported as leaked.
+TEST(HttpQueueTest, TheProcessExitsWithRequestsOutAndWaiting) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto loop = std::make_shared<RunLoop>(std::make_shared<ManualClock>());
+            RunLoop::setMain(loop);
+            static auto* server = new HttpTestServer;  // still holding its requests at exit
+            server->setNeverAnswer(true);
+            for (size_t i = 0; i < Http::kWorkers + Http::kWaitingRequests; ++i) {
+                HttpRequest request;
+                request.url = server->url("/never");
+                Http::sendAsynchronous(std::move(request), [](const HttpResponse&) {});
+            }
+            while (server->requestCount() < Http::kWorkers)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
