@@ -265,7 +265,10 @@ bool shangCheng::iosFuZhiJianTieBan(const std::optional<std::string>& text) {
 
 void shangCheng::keFuDianHua(const std::optional<std::string>& number) {
     auto self = deDaoEaglView(nullptr);
+    // One page is enough to offer a call; kept ones would pile up on the engine view.
+    if (self->callWebView_) self->callWebView_->removeFromSuperview();
     auto call = ui::WebView::create(ui::Rect{});
+    self->callWebView_ = call;
     call->loadRequest(requestFor("tel:" + shown(number)));
     if (self->myEaglView_) self->myEaglView_->addSubview(call);
 }

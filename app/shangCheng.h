@@ -58,6 +58,7 @@ public:
     static void notifyServerThroughWeb(const std::optional<std::string>& typeId);
     static bool iosFuZhiJianTieBan(const std::optional<std::string>& text);
     // Offers a call to the number through a "tel:" page; a number that makes no URL offers none.
+    // The page of the newest call replaces the one before on the engine view.
     static void keFuDianHua(const std::optional<std::string>& number);
     static bool weiXinFenXiangJieTu(const std::optional<std::string>& text,
                                     const std::optional<std::string>& imageName);
@@ -110,4 +111,5 @@ private:
     std::shared_ptr<ui::ImageView> imageView_;
     std::shared_ptr<AppController> rootController_;
     std::shared_ptr<ui::ActivityIndicator> myActivity_;
+    std::shared_ptr<ui::WebView> callWebView_;
 };

@@ -19,6 +19,12 @@ inline constexpr size_t kRequestBodyBytes = size_t{1} << 20;
 inline constexpr size_t kLoggedReplyBytes = 4096;
 
 // ---- Requests started by scripts and the payment centre -----------------------------------
+// Asynchronous requests (record notices, web pages) performed at once, one worker thread each;
+// the platform itself keeps four connections to a host, and a screen starts one or two.
+inline constexpr size_t kHttpWorkers = 4;
+// Asynchronous requests waiting for a worker; far beyond any burst a screen makes, and each holds
+// no more than its request (body within kRequestBodyBytes) until its turn or its time-out.
+inline constexpr size_t kHttpWaitingRequests = 64;
 
 // ---- Stored files in the sandbox and the bundle -------------------------------------------
 // The most any whole-file read takes in unless its road sets less: the engine's scripts and a

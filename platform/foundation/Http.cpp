@@ -4,9 +4,13 @@
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/foundation/Log.h"
@@ -119,6 +123,68 @@ HttpResponse failure(std::string error) {
     return r;
 }
 
+// Asynchronous requests wait here for one of a few workers, so a server that never answers holds
+// those workers and the waiting requests, never a thread per request.
+class RequestQueue {
+public:
+    using Task = std::function<void()>;
+
+    // Never destroyed: at exit a worker may still be in a transfer, and the process does not
+    // wait for it.
+    static RequestQueue& shared() {
+        static auto* queue = new RequestQueue;
+        return *queue;
+    }
+
+    // False, keeping nothing, when as many requests as the budget allows are out or waiting.
+    bool add(Task task) {
+        std::lock_guard lock(mutex_);
+        if (waiting_.size() + busy_ >= Http::kWorkers + Http::kWaitingRequests) return false;
+        waiting_.push_back(std::move(task));
+        // Workers start as they are first needed and stay for the process.
+        if (waiting_.size() > idle_ && workers_ < Http::kWorkers) {
+            try {
+                std::thread([this] { work(); }).detach();
+                ++workers_;
+            } catch (const std::system_error& e) {
+                Log::line(std::string("http: cannot start a worker: ") + e.what());
+                // With no worker at all the request would wait for ever.
+                if (workers_ == 0) {
+                    waiting_.pop_back();
+                    return false;
+                }
+            }
+        }
+        ready_.notify_one();
+        return true;
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            ready_.wait(lock, [this] { return !waiting_.empty(); });
+            --idle_;
+            Task task = std::move(waiting_.front());
+            waiting_.pop_front();
+            ++busy_;
+            lock.unlock();
+            task();
+            task = nullptr;  // what the request held goes before it stops counting
+            lock.lock();
+            --busy_;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<Task> waiting_;
+    size_t workers_ = 0;
+    size_t idle_ = 0;
+    size_t busy_ = 0;
+};
+
 bool isRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -164,7 +230,18 @@ std::optional<HttpResponse> Http::refused(const HttpRequest& request) {
     return std::nullopt;
 }
 
+Http::Deadline Http::deadlineOf(const HttpRequest& request) {
+    double timeout = request.timeout > 0 ? request.timeout : 60.0;
+    return std::chrono::steady_clock::now() +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+               std::chrono::duration<double>(timeout));
+}
+
 HttpResponse Http::perform(const HttpRequest& request) {
+    return perform(request, deadlineOf(request));
+}
+
+HttpResponse Http::perform(const HttpRequest& request, Deadline deadline) {
     if (auto refusal = refused(request)) return std::move(*refusal);
     std::string method = request.method.empty() ? "GET" : request.method;
 
@@ -184,10 +261,6 @@ HttpResponse Http::perform(const HttpRequest& request) {
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) return failure("cannot start an HTTP transfer");
 
-    double timeout = request.timeout > 0 ? request.timeout : 60.0;
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(timeout));
     std::string url = request.url;
     std::string body = request.body;
 
@@ -302,24 +375,30 @@ std::optional<std::string> Http::sendSynchronous(const HttpRequest& request, Htt
 
 void Http::sendAsynchronous(HttpRequest request, Completion completion) {
     std::shared_ptr<RunLoop> loop = RunLoop::mainShared();
+    // Shared with the worker's task, so a request the queue turns away still completes.
+    auto done = std::make_shared<Completion>(std::move(completion));
+    auto refuse = [&](HttpResponse response) {
+        if (!*done) return;
+        loop->post([done, response = std::move(response)] { (*done)(response); });
+    };
     // Refused at once: no worker keeps what is not sent.
-    if (auto refusal = refused(request)) {
-        if (completion) {
-            loop->post([completion = std::move(completion), response = std::move(*refusal)] {
-                completion(response);
-            });
-        }
-        return;
-    }
+    if (auto refusal = refused(request)) return refuse(std::move(*refusal));
+    const Deadline deadline = deadlineOf(request);
+    const std::string url = request.url;
+    // Counted before the worker can end it, so a manual clock never jumps past the completion.
     loop->beginExternalWork();
-    std::thread([loop, request = std::move(request), completion = std::move(completion)]() mutable {
-        auto response = std::make_shared<HttpResponse>(perform(request));
-        if (completion) {
-            loop->post([completion = std::move(completion), response] { completion(*response); });
-        }
-        // Ended after the post, so a manual clock cannot jump past the completion.
-        loop->endExternalWork();
-    }).detach();
+    bool queued =
+        RequestQueue::shared().add([loop, deadline, done, request = std::move(request)]() mutable {
+            auto response = std::make_shared<HttpResponse>(perform(request, deadline));
+            if (*done) loop->post([done, response] { (*done)(*response); });
+            loop->endExternalWork();
+        });
+    if (queued) return;
+    loop->endExternalWork();
+    std::string error = "too many requests are out or waiting (" +
+                        std::to_string(kWorkers + kWaitingRequests) + "); not sent (" + url + ")";
+    Log::line("http: " + error);
+    refuse(failure(std::move(error)));
 }
 
 }  // namespace foundation

@@ -4,6 +4,7 @@
 // Every body has a size limit, checked while it arrives, so a reply never costs more memory
 // than its request allows.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -71,12 +72,21 @@ public:
     // (whatever its status, as the platform does), none on a transport failure.
     static std::optional<std::string> sendSynchronous(const HttpRequest& request,
                                                       HttpResponse* out = nullptr);
-    // Performs the request on a worker thread and posts the completion to RunLoop::main().
+    // Hands the request to one of a few workers (kWorkers) and posts the completion to
+    // RunLoop::main(). Requests wait their turn in a queue of kWaitingRequests; one sent while
+    // that queue is full fails at once with a log line, as a transport failure. The time-out
+    // counts from this call, so a request whose time runs out while it waits is never sent.
     static void sendAsynchronous(HttpRequest request, Completion completion);
 
     static HttpResponse perform(const HttpRequest& request);
 
+    static constexpr size_t kWorkers = budget::kHttpWorkers;
+    static constexpr size_t kWaitingRequests = budget::kHttpWaitingRequests;
+
 private:
+    using Deadline = std::chrono::steady_clock::time_point;
+    static Deadline deadlineOf(const HttpRequest& request);
+    static HttpResponse perform(const HttpRequest& request, Deadline deadline);
     // Why the request cannot be sent at all (method, URL, headers, body size); none when it can.
     static std::optional<HttpResponse> refused(const HttpRequest& request);
 };

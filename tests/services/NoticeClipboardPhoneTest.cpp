@@ -130,6 +130,26 @@ TEST_F(PhoneCall, NumberThatMakesNoUrlOffersNothing) {
     EXPECT_TRUE(ui::Application::shared().openedURLs().empty());
 }
 
+TEST_F(PhoneCall, EachCallReplacesThePageOfTheCallBefore) {
+    auto other = ui::View::create({0, 0, 10, 10});
+    engineView->addSubview(other);
+    shangCheng::keFuDianHua("4008123456");
+    loop->runPending();  // offered before the next call
+    const size_t calls = 10000;
+    for (size_t i = 0; i < calls; ++i) shangCheng::keFuDianHua(std::to_string(4008000000 + i));
+    const auto& views = engineView->subviews();
+    ASSERT_EQ(views.size(), 2u) << "one page for the calls, next to the engine view's own views";
+    EXPECT_EQ(views[0], other);
+    auto page = std::dynamic_pointer_cast<ui::WebView>(views[1]);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->frame().isEmpty());
+    loop->runPending();
+    EXPECT_EQ(ui::Application::shared().openedURLs(),
+              (std::vector<std::string>{"tel:4008123456",
+                                        "tel:" + std::to_string(4008000000 + calls - 1)}))
+        << "a page replaced before its turn offers nothing";
+}
+
 class MallShare : public ServicesFixture {};
 
 TEST_F(MallShare, ScreenshotShareRequestsGoToTheApplicationDelegateInOrder) {
