@@ -38,22 +38,26 @@ void Window::makeKeyAndVisible() {
     Application::shared().setKeyWindow(std::static_pointer_cast<Window>(self()));
     if (!wasHidden) return;
     Application::shared().updateInterfaceOrientation();
-    if (root_) root_->beginAppearanceTransition(true, false);
+    auto shown = mainViewController();
+    if (shown) shown->beginAppearanceTransition(true, false);
     setHidden(false);
-    if (root_) root_->endAppearanceTransition();
+    if (shown) shown->endAppearanceTransition();
 }
 
 bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
 
-std::shared_ptr<ViewController> Window::topViewController() const {
-    auto top = root_;
-    if (!top) {
-        // Without a root controller, the controller of the window's first view answers, as
-        // systems before 6 ask it.
-        for (auto& view : subviews()) {
-            if ((top = view->viewController())) break;
-        }
+std::shared_ptr<ViewController> Window::mainViewController() const {
+    if (root_) return root_;
+    // Without a root controller, the controller of the window's first view answers, as
+    // systems before 6 ask it.
+    for (auto& view : subviews()) {
+        if (auto controller = view->viewController()) return controller;
     }
+    return nullptr;
+}
+
+std::shared_ptr<ViewController> Window::topViewController() const {
+    auto top = mainViewController();
     while (top && top->presentedViewController()) top = top->presentedViewController();
     return top;
 }

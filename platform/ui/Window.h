@@ -31,6 +31,10 @@ public:
     // The controller on top: the root's last presented controller, or the root. A window
     // filled with plain subviews answers through the controller of its first such view.
     std::shared_ptr<ViewController> topViewController() const;
+    // The controller that speaks for the window: the root, else the controller of the window's
+    // first view (systems before 6 fill windows with plain subviews). It gets the appearance
+    // callbacks when the window shows.
+    std::shared_ptr<ViewController> mainViewController() const;
 
     // A tap at a point in the window's coordinates, delivered as the touch system does: the
     // view the hit test finds is offered it first, then its superviews, until one takes it.

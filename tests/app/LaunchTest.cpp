@@ -124,10 +124,18 @@ TEST_P(LaunchSystemVersion, BelowSixAddsTheViewAsSubviewOtherwiseSetsTheRootCont
     }
     EXPECT_EQ(view->superview(), window);
     EXPECT_TRUE(window->isKeyWindow());
+    // Either way the controller appears and takes shakes, which reach the scripts.
+    auto root = controller->viewController();
+    EXPECT_TRUE(root->isVisible());
+    EXPECT_TRUE(root->isFirstResponder());
+    eval("jsb.reflection.callStaticMethod('RootViewController', 'setBurstAwardYaoYao:', 'YES')");
+    EXPECT_TRUE(ui::Application::shared().sendMotion(ui::MotionType::Shake));
+    EXPECT_EQ(eval("record.join(',')"), "burstAwardYaoYiYao");
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, LaunchSystemVersion,
                          ::testing::Values(SystemVersionCase{"5.0", true},
+                                           SystemVersionCase{"5.1", true},
                                            SystemVersionCase{"5.1.1", true},
                                            SystemVersionCase{"6.0", false},
                                            SystemVersionCase{"7.0.3", false}));

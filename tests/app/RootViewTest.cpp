@@ -20,10 +20,13 @@ using apptest::AppShellFixture;
 
 namespace {
 
-class RootViewShake : public AppShellFixture {
+// Every shake row runs on a system that adds the controller's view to the window as a subview
+// (before 6) and on ones where it is the window's root view controller.
+class RootViewShake : public AppShellFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
         AppShellFixture::SetUp();
+        options.systemVersion = GetParam();
         launch();
     }
     void shake(int times = 1) {
@@ -39,14 +42,14 @@ protected:
 
 }  // namespace
 
-TEST_F(RootViewShake, ShakeBeforeAnySetterDoesNothing) {
+TEST_P(RootViewShake, ShakeBeforeAnySetterDoesNothing) {
     EXPECT_FALSE(RootViewController::runYaoYaoFlag());
     EXPECT_FALSE(RootViewController::burstAwardYaoYaoFlag());
     shake(2);
     EXPECT_EQ(record(), "");
 }
 
-TEST_F(RootViewShake, RunFlagFiresOnceThenIsReset) {
+TEST_P(RootViewShake, RunFlagFiresOnceThenIsReset) {
     foundation::Log::clearCapture();
     bridge("setRunYaoYao:", "YES");
     EXPECT_EQ(foundation::Log::captured().size() >= 2 ? 1 : 0, 1);
@@ -63,7 +66,7 @@ TEST_F(RootViewShake, RunFlagFiresOnceThenIsReset) {
     EXPECT_EQ(RootViewController::runYaoYaoFlag(), std::optional<std::string>("NO"));
 }
 
-TEST_F(RootViewShake, BurstFlagFiresOnEveryShakeAndStaysArmed) {
+TEST_P(RootViewShake, BurstFlagFiresOnEveryShakeAndStaysArmed) {
     bridge("setBurstAwardYaoYao:", "YES");
     shake(3);
     EXPECT_EQ(record(), "burstAwardYaoYiYao,burstAwardYaoYiYao,burstAwardYaoYiYao");
@@ -73,14 +76,14 @@ TEST_F(RootViewShake, BurstFlagFiresOnEveryShakeAndStaysArmed) {
     EXPECT_EQ(eval("record.length"), "3");
 }
 
-TEST_F(RootViewShake, BothArmedRunTheOneShotFirst) {
+TEST_P(RootViewShake, BothArmedRunTheOneShotFirst) {
     bridge("setBurstAwardYaoYao:", "YES");
     bridge("setRunYaoYao:", "YES");
     shake(2);
     EXPECT_EQ(record(), "yaoYiYao,burstAwardYaoYiYao,burstAwardYaoYiYao");
 }
 
-TEST_F(RootViewShake, OnlyTheExactTextYesArms) {
+TEST_P(RootViewShake, OnlyTheExactTextYesArms) {
     for (const char* text : {"yes", "Yes", "YES ", " YES", "NO", "1", "true", ""}) {
         SCOPED_TRACE(text);
         bridge("setRunYaoYao:", text);
@@ -90,7 +93,7 @@ TEST_F(RootViewShake, OnlyTheExactTextYesArms) {
     EXPECT_EQ(record(), "");
 }
 
-TEST_F(RootViewShake, ReArmingInsideTheCallbackIsOverwritten) {
+TEST_P(RootViewShake, ReArmingInsideTheCallbackIsOverwritten) {
     eval(R"JS(tqn.yaoYiYao = function () {
         record.push("yaoYiYao");
         jsb.reflection.callStaticMethod("RootViewController", "setRunYaoYao:", "YES");
@@ -101,13 +104,20 @@ TEST_F(RootViewShake, ReArmingInsideTheCallbackIsOverwritten) {
     EXPECT_EQ(RootViewController::runYaoYaoFlag(), std::optional<std::string>("NO"));
 }
 
-TEST_F(RootViewShake, AFailingScriptFunctionStillResetsTheFlag) {
+TEST_P(RootViewShake, AFailingScriptFunctionStillResetsTheFlag) {
     eval("tqn.yaoYiYao = function () { throw new Error('game bug'); };");
     bridge("setRunYaoYao:", "YES");
     shake();
     EXPECT_EQ(RootViewController::runYaoYaoFlag(), std::optional<std::string>("NO"));
     EXPECT_TRUE(cocos2d::Director::getInstance()->isAnimationRunning());
 }
+
+INSTANTIATE_TEST_SUITE_P(Systems, RootViewShake, ::testing::Values("5.1", "6.0", "7.0"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return "System" + name;
+                         });
 
 // --- orientation answers ---
 

@@ -1,4 +1,5 @@
 #include <thread>
+#include <vector>
 
 #include "engine/Scheduler.h"
 #include "tests/engine/EngineTestFixture.h"
@@ -55,8 +56,11 @@ TEST_F(SchedulerTest, IntervalRepeatDelayAndPause) {
     int target = 0;
     std::vector<std::string> calls;
     s.schedule([&](float) { calls.push_back("frame"); }, &target, 0.0f, false, "every");
-    s.schedule([&](float dt) { calls.push_back("half:" + std::to_string(static_cast<int>(dt * 10 + 0.5f))); },
-               &target, 0.5f, 1, 0.0f, false, "twice");
+    s.schedule(
+        [&](float dt) {
+            calls.push_back("half:" + std::to_string(static_cast<int>(dt * 10 + 0.5f)));
+        },
+        &target, 0.5f, 1, 0.0f, false, "twice");
     s.schedule([&](float) { calls.push_back("delayed"); }, &target, 0.0f, 0, 0.3f, false, "once");
     for (int i = 0; i < 8; ++i) s.update(0.2f);
     // every frame 8 times; "twice" at 0.6 s and 1.2 s (dt 0.6 each); "once" at 0.4 s.
@@ -76,15 +80,48 @@ TEST_F(SchedulerTest, IntervalRepeatDelayAndPause) {
     EXPECT_EQ(calls.size(), 1u);
 }
 
+// The times each callback sees, for frames of the given lengths (every value exact in float):
+// a timer runs on the update where it becomes exactly due, and the time scale changes the time
+// that passes for the timers.
+TEST_F(SchedulerTest, TimersRunWhenDueWithTheScaledTime) {
+    struct Case {
+        const char* name;
+        float interval;
+        float delay;
+        float scale;
+        std::vector<float> frames;
+        std::vector<float> seen;
+    } cases[] = {
+        {"every frame", 0.0f, 0.0f, 1.0f, {0.25f, 0.5f}, {0.25f, 0.5f}},
+        {"interval exactly due", 0.5f, 0.0f, 1.0f, {0.25f, 0.25f, 0.25f}, {0.5f}},
+        {"delay exactly due", 0.0f, 0.5f, 1.0f, {0.25f, 0.25f, 0.125f}, {0.5f, 0.125f}},
+        {"double speed", 0.0f, 0.0f, 2.0f, {0.25f, 0.125f}, {0.5f, 0.25f}},
+        {"half speed", 0.5f, 0.0f, 0.5f, {0.5f, 0.5f, 0.5f}, {0.5f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scheduler s;
+        int target = 0;
+        std::vector<float> seen;
+        s.setTimeScale(c.scale);
+        s.schedule([&](float dt) { seen.push_back(dt); }, &target, c.interval,
+                   Scheduler::kRepeatForever, c.delay, false, "timer");
+        for (float frame : c.frames) s.update(frame);
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
 TEST_F(SchedulerTest, CallbacksMayUnscheduleAndScheduleDuringUpdate) {
     Scheduler s;
     int a = 0, b = 0;
     int aRuns = 0, bRuns = 0, lateRuns = 0;
-    s.schedule([&](float) {
-        ++aRuns;
-        s.unschedule("b", &b);
-        s.schedule([&](float) { ++lateRuns; }, &a, 0.0f, false, "late");
-    }, &a, 0.0f, false, "a");
+    s.schedule(
+        [&](float) {
+            ++aRuns;
+            s.unschedule("b", &b);
+            s.schedule([&](float) { ++lateRuns; }, &a, 0.0f, false, "late");
+        },
+        &a, 0.0f, false, "a");
     s.schedule([&](float) { ++bRuns; }, &b, 0.0f, false, "b");
     s.update(0.1f);
     EXPECT_EQ(aRuns, 1);

@@ -219,6 +219,9 @@ TEST_F(SimTest, ScrollMovesTheContentAsADragWouldAndTapsFollow) {
     deep->setIdentifier("deep");
     deep->addAction([&](const Button::Sender&) { ++deepTaps; });
     pane->addSubview(deep);
+    auto high = Button::create({10, 150, 100, 40});
+    high->setIdentifier("high");
+    pane->addSubview(high);
 
     EXPECT_FALSE(simulator.tap("deep")) << "below the fold";
     auto shown = simulator.execute("scroll deep");
@@ -238,6 +241,8 @@ TEST_F(SimTest, ScrollMovesTheContentAsADragWouldAndTapsFollow) {
         {"scroll pane 0 1000", {0, 300}},    // stops at the content's end
         {"scroll pane -50 -1e300", {0, 0}},  // and at its start
         {"scroll pane 30 5.5", {0, 5.5}},    // no sideways room in content as wide as the pane
+        {"scroll pane 0 250", {0, 250}},
+        {"scroll high", {0, 150}},  // above the visible part: its top at the pane's top
     };
     for (const auto& d : drags) {
         auto result = simulator.execute(d.line);

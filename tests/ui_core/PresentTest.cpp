@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/ui/NavigationController.h"
 #include "tests/ui_core/UiTestSupport.h"
 
@@ -314,6 +316,115 @@ TEST_F(PresentTest, InterfaceTurnsToWhatTheTopControllerSupports) {
     }
 }
 
+// A screen with fixed answers that counts its rotation notices.
+class TurnController : public ViewController {
+public:
+    TurnController(bool rotates, int mask) : rotates_(rotates), mask_(mask) {}
+    bool shouldAutorotate() const override { return rotates_; }
+    int supportedInterfaceOrientations() const override { return mask_; }
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation o) const override {
+        return (mask_ & (1 << static_cast<int>(o))) != 0;
+    }
+    void willRotateToInterfaceOrientation(InterfaceOrientation) override { ++notices; }
+    void didRotateFromInterfaceOrientation(InterfaceOrientation) override { ++notices; }
+    int notices = 0;
+
+private:
+    bool rotates_;
+    int mask_;
+};
+
+// Launched held portrait, the device turns (or not), then a screen may be shown over the root:
+// the interface moves only where the top controller lets it, to the device's way when it can,
+// and only a turn after the first decision sends notices. A window that does not fill the
+// screen keeps its frame through every turn.
+TEST_F(PresentTest, ADeviceTurnMovesTheInterfaceOnlyWhereTheTopControllerLets) {
+    using O = InterfaceOrientation;
+    struct Answers {
+        bool rotates;
+        int mask;
+    };
+    struct Case {
+        const char* name;
+        const char* system;
+        Answers root;
+        O turn;  // Unknown: no turn
+        std::optional<Answers> shown;
+        O interface;
+        Size window;
+        int rootNotices;
+    } cases[] = {
+        {"launch on a landscape-only root sends no notice",
+         "7.0",
+         {true, kOrientationMaskLandscape},
+         O::Unknown,
+         std::nullopt,
+         O::LandscapeRight,
+         {568, 320},
+         0},
+        {"a root that rotates follows the device",
+         "7.0",
+         {true, kOrientationMaskAllButUpsideDown},
+         O::LandscapeLeft,
+         std::nullopt,
+         O::LandscapeLeft,
+         {568, 320},
+         2},
+        {"a root that does not rotate stays where it is",
+         "7.0",
+         {false, kOrientationMaskAllButUpsideDown},
+         O::LandscapeLeft,
+         std::nullopt,
+         O::Portrait,
+         {320, 568},
+         0},
+        {"before 6 only the per-orientation answer counts",
+         "5.1",
+         {false, kOrientationMaskAllButUpsideDown},
+         O::LandscapeLeft,
+         std::nullopt,
+         O::LandscapeLeft,
+         {568, 320},
+         2},
+        {"a fixed landscape screen shown over portrait takes the device's way",
+         "7.0",
+         {false, kOrientationMaskAllButUpsideDown},
+         O::LandscapeLeft,
+         Answers{false, kOrientationMaskLandscape},
+         O::LandscapeLeft,
+         {568, 320},
+         2},
+        {"with the device upright it takes the first landscape way",
+         "7.0",
+         {false, kOrientationMaskAllButUpsideDown},
+         O::Unknown,
+         Answers{false, kOrientationMaskLandscape},
+         O::LandscapeRight,
+         {568, 320},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application::reset();
+        Screen::main().setBounds({0, 0, 320, 568});
+        Device::current().setSystemVersion(c.system);
+        auto side = Window::create({10, 20, 200, 100});
+        auto inset = Window::create({0, 20, 320, 548});
+        auto root = std::make_shared<TurnController>(c.root.rotates, c.root.mask);
+        auto shown = showWindow(root);
+        if (c.turn != O::Unknown) Application::shared().rotate(c.turn);
+        if (c.shown) {
+            root->presentViewController(
+                std::make_shared<TurnController>(c.shown->rotates, c.shown->mask), false);
+        }
+        EXPECT_EQ(Application::shared().interfaceOrientation(), c.interface);
+        EXPECT_EQ(shown->frame(), (Rect{{0, 0}, c.window}));
+        EXPECT_EQ(root->notices, c.rootNotices);
+        EXPECT_EQ(side->frame(), (Rect{10, 20, 200, 100}));
+        EXPECT_EQ(inset->frame(), (Rect{0, 20, 320, 548}));
+    }
+}
+
 // Before system 6 the game's controller view is a plain subview of a window without a root
 // controller; that controller's answers turn the interface.
 TEST_F(PresentTest, WithoutARootControllerTheFirstViewsControllerAnswers) {
@@ -326,6 +437,7 @@ TEST_F(PresentTest, WithoutARootControllerTheFirstViewsControllerAnswers) {
     plain->makeKeyAndVisible();
     EXPECT_EQ(plain->frame(), (Rect{0, 0, 568, 320}));
     EXPECT_EQ(game->view()->frame(), plain->bounds());
+    EXPECT_TRUE(game->isVisible()) << "it appears with the window";
 }
 
 // A screen that shows only portrait, under rules of the application that allow only landscape:
