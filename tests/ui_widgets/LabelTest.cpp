@@ -214,9 +214,19 @@ TEST_F(LabelTextTest, TenTimesTheBudgetIsLaidOutWithinWhatTheBoxCanShow) {
     attributed.addForegroundColor(Color::red(), 21, attributed.length() - 21);
     TextLayout amount(attributed, {300, 100});
     EXPECT_LE(characters(amount.laidOutText()), kLaidOutChars);
+    // Where the head is elided the end shows, in its own colour.
+    AttributedString paid(repeated("支付", 10 * kLaidOutChars) + "50元");
+    paid.addForegroundColor(Color::red(), paid.length() - 5, 5);
+    auto image = Image::blank({100, 21}, 2);
+    cairo_t* cr = cairo_create(image->surface());
+    cairo_scale(cr, 2, 2);
+    TextLayout(paid, {100, 21}, {.lineBreakMode = LineBreakMode::TruncateHead, .numberOfLines = 1})
+        .draw(cr, {0, 0}, Color::black());
+    cairo_destroy(cr);
+    EXPECT_GT(countPixels(*image, {0, 0, 200, 42}, widgettest::isReddish), 20);
 
     const TextLayoutLoad load = textLayoutLoad();
-    EXPECT_EQ(load.layouts, std::size(kShapes) * std::size(kBoxes) + 2);
+    EXPECT_EQ(load.layouts, std::size(kShapes) * std::size(kBoxes) + 3);
     EXPECT_LE(load.mostBytes, 2 * 4 * kLaidOutChars);
 }
 
