@@ -28,6 +28,16 @@ std::string loggedStart(std::string_view reply) {
            " more bytes not logged)";
 }
 
+void logReply(const std::string& logged, const foundation::JsonResult& parsed, const char* function,
+              int line) {
+    foundation::Log::format("\nfunction: %s\nline: %d\nresponse json: \n%s", function, line,
+                            logged.c_str());
+    if (!parsed) {
+        foundation::Log::format("\nfunction: %s\nline: %d\nerror: %s\n", function, line,
+                                parsed.error.c_str());
+    }
+}
+
 }  // namespace
 
 foundation::JsonResult ServerReply::parse(std::optional<std::string> received, const char* function,
@@ -48,12 +58,19 @@ foundation::JsonResult ServerReply::parse(std::optional<std::string> received, c
         text = trimmed;
     }
     foundation::JsonResult parsed = foundation::Json::parse(text);
-
-    foundation::Log::format("\nfunction: %s\nline: %d\nresponse json: \n%s", function, line,
-                            isText ? loggedStart(reply).c_str() : "");
-    if (!parsed) {
-        foundation::Log::format("\nfunction: %s\nline: %d\nerror: %s\n", function, line,
-                                parsed.error.c_str());
-    }
+    logReply(isText ? loggedStart(reply) : std::string(), parsed, function, line);
     return parsed;
+}
+
+foundation::JsonResult ServerReply::parse(foundation::HttpResponse response, const char* function,
+                                          int line) {
+    if (response.bodyOverLimit) {
+        foundation::JsonResult refused;
+        refused.error = std::move(response.error);
+        logReply({}, refused, function, line);
+        return refused;
+    }
+    std::optional<std::string> received;
+    if (response.transportOk) received = std::move(response.body);
+    return parse(std::move(received), function, line);
 }

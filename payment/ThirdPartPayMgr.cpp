@@ -258,7 +258,7 @@ void ThirdPartPayMgr::requestOrder() {
                        "&detailid=" + std::to_string(detailId);
     if (!orderParams.empty()) body += "&" + orderParams;
 
-    std::optional<std::string> received;
+    foundation::HttpResponse response;  // no reply without a prefix
     if (auto prefix = getDefaultHostPrefix()) {
         foundation::HttpRequest request;
         request.method = "POST";
@@ -268,11 +268,11 @@ void ThirdPartPayMgr::requestOrder() {
         request.timeout = orderTimeout();
         request.maxBodyBytes = foundation::HttpRequest::kReplyBodyLimit;
         request.body = body;
-        received = foundation::Http::sendSynchronous(request);
+        response = foundation::Http::perform(request);
     }
 
     auto parsed =
-        ServerReply::parse(std::move(received), "ThirdPartPayMgr::requestOrder", __LINE__);
+        ServerReply::parse(std::move(response), "ThirdPartPayMgr::requestOrder", __LINE__);
     if (!parsed) {
         payEnd("", kPAYEND_ERROR, kOrderFailedText);
         return;

@@ -78,7 +78,7 @@ void CardMgr::pay(const PayBag& bag, PayCompletion completion) {
         return;
     }
 
-    std::optional<std::string> received;
+    foundation::HttpResponse response;  // no reply without a prefix
     if (auto prefix = ThirdPartPayMgr::getDefaultHostPrefix()) {
         foundation::HttpRequest request;
         request.method = "POST";
@@ -89,10 +89,10 @@ void CardMgr::pay(const PayBag& bag, PayCompletion completion) {
         request.maxBodyBytes = foundation::HttpRequest::kReplyBodyLimit;
         request.setHeader("Content-Type", "application/x-www-form-urlencoded");
         request.body = cardRequestBody(pay);
-        received = foundation::Http::sendSynchronous(request);
+        response = foundation::Http::perform(request);
     }
 
-    auto parsed = ServerReply::parse(std::move(received), "CardMgr::pay", __LINE__);
+    auto parsed = ServerReply::parse(std::move(response), "CardMgr::pay", __LINE__);
     if (!parsed) {
         payEnd("", kPAYEND_ERROR, kFailedText);
         return;

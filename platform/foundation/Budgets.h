@@ -47,6 +47,11 @@ inline constexpr size_t kKeptLinkRequestBytes = 64 * 1024;
 // ---- Script values handed to native code --------------------------------------------------
 
 // ---- Text laid out on screen --------------------------------------------------------------
+// The most characters one text is laid out with, whatever its box: a phone screen of 14 pt text
+// shows about 2000, and the worst wrapping of this many (one unbroken word) costs about 0.1 s.
+inline constexpr size_t kLaidOutChars = 4096;
+// Lines laid out for a box without a height (a toast): at 10 pt, taller than any screen.
+inline constexpr size_t kLaidOutLinesWithoutHeight = 128;
 
 // ---- Logs, journals and records of what was sent ------------------------------------------
 // One log line; longer texts keep their start and say how many bytes were left out.

@@ -326,6 +326,7 @@ HttpResponse Http::perform(const HttpRequest& request, Deadline deadline) {
                 detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
             }
             HttpResponse failed = failure(detail + " (" + url + ")");
+            failed.bodyOverLimit = in.overLimit;
             failed.receivedBodyBytes = in.body.size();
             return failed;
         }

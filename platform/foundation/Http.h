@@ -60,6 +60,8 @@ struct HttpResponse {
     // Body bytes taken in by the last hop, also when the exchange failed; never above the
     // request's limit.
     size_t receivedBodyBytes = 0;
+    // The exchange failed because the body passed the request's limit.
+    bool bodyOverLimit = false;
 
     std::optional<std::string> header(const std::string& name) const;
 };

@@ -4,9 +4,13 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string_view>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/ui/FontMap.h"
 
 namespace ui {
@@ -23,23 +27,141 @@ int pangoUnits(double points) {
     return static_cast<int>(units);
 }
 
+// The size text is laid out in; not a number and below zero give 0.
+double laidOutSize(const Font& font) {
+    return font.size > 0 ? std::min(font.size, Font::kMaxSize) : 0;
+}
+
 PangoFontDescription* describe(const Font& font) {
     PangoFontDescription* desc = pango_font_description_new();
     pango_font_description_set_family(
         desc, font.face.empty() ? Font::systemFontName().c_str() : font.face.c_str());
-    // Not a number and below zero give 0.
-    const double size = font.size > 0 ? std::min(font.size, Font::kMaxSize) : 0;
-    pango_font_description_set_absolute_size(desc, pangoUnits(size));
+    pango_font_description_set_absolute_size(desc, pangoUnits(laidOutSize(font)));
     pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     return desc;
 }
 
-PangoLayout* makeLayout(const std::string& text, const Font& font) {
+// No glyph of the system font is narrower than 0.07 em and no line lower than 0.86 em: text is
+// never packed denser than these.
+constexpr double kNarrowestAdvanceEm = 1.0 / 16;
+constexpr double kLowestLineEm = 1.0 / 2;
+
+// The most a box can show of a text whose smallest font is `fontSize`.
+struct Reach {
+    size_t chars;   // characters, line breaks among them
+    size_t breaks;  // line breaks
+};
+
+Reach reachOf(Size box, double fontSize, const TextStyle& style) {
+    constexpr double kMost = static_cast<double>(foundation::budget::kLaidOutChars);
+    // Every comparison is false for not a number, which means no limit, as in setUp.
+    double lines = static_cast<double>(foundation::budget::kLaidOutLinesWithoutHeight);
+    if (box.height > 0) {
+        lines = fontSize > 0 ? std::floor(box.height / (fontSize * kLowestLineEm)) + 1 : kMost;
+    }
+    if (style.numberOfLines > 0) lines = std::min(lines, static_cast<double>(style.numberOfLines));
+    const double perLine = box.width > 0 && fontSize > 0
+                               ? std::floor(box.width / (fontSize * kNarrowestAdvanceEm)) + 1
+                               : kMost;
+    // One line more than is shown, so the last one shown wraps as it does in the whole text.
+    const double chars = std::min(kMost, (lines + 1) * (perLine + 1));
+    return {static_cast<size_t>(chars), static_cast<size_t>(std::min(lines, kMost))};
+}
+
+// Whether a line break (one that pango honours) starts at byte `i`; "\r\n" counts once.
+bool lineBreakAt(std::string_view text, size_t i) {
+    const auto byte = [&](size_t at) {
+        return at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
+    };
+    switch (byte(i)) {
+        case '\n':
+            return true;
+        case '\r':
+            return byte(i + 1) != '\n';
+        case 0xE2:  // U+2028 and U+2029
+            return byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9);
+        default:
+            return false;
+    }
+}
+
+// A byte that continues a character; a character has at most three, so a longer run (not
+// UTF-8) still counts as characters and the bytes stay bounded.
+bool continues(unsigned char byte, size_t& run) {
+    if ((byte & 0xC0) == 0x80 && run < 3) {
+        ++run;
+        return true;
+    }
+    run = 0;
+    return false;
+}
+
+// Bytes of the text's start within the reach, ending on a character boundary.
+size_t keptStart(std::string_view text, Reach reach) {
+    size_t chars = 0, breaks = 0, run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (continues(static_cast<unsigned char>(text[i]), run)) continue;
+        if (chars++ == reach.chars) return i;
+        if (lineBreakAt(text, i) && breaks++ == reach.breaks) return i;
+    }
+    return text.size();
+}
+
+// Where the text's end within the reach begins, on a character boundary.
+size_t keptEndFrom(std::string_view text, Reach reach) {
+    size_t chars = 0, breaks = 0, run = 0, from = text.size();
+    for (size_t i = text.size(); i > 0; --i) {
+        if (continues(static_cast<unsigned char>(text[i - 1]), run)) continue;
+        if (chars++ == reach.chars) break;
+        if (lineBreakAt(text, i - 1) && breaks++ == reach.breaks) break;
+        from = i - 1;
+    }
+    return from;
+}
+
+// What of a text is laid out: bytes [0, head) and [tailFrom, end).
+struct Kept {
+    size_t head;
+    size_t tailFrom;
+
+    size_t index(size_t at, size_t size) const {
+        if (at <= head) return at;
+        if (at >= tailFrom) return head + (std::min(at, size) - tailFrom);
+        return head;
+    }
+};
+
+Kept keptOf(std::string_view text, Size box, double fontSize, const TextStyle& style) {
+    const Reach reach = reachOf(box, fontSize, style);
+    const size_t head = keptStart(text, reach);
+    // An elided head or middle shows the end of the text as well.
+    const bool showsEnd = box.width > 0 && (style.lineBreakMode == LineBreakMode::TruncateHead ||
+                                            style.lineBreakMode == LineBreakMode::TruncateMiddle);
+    if (head == text.size() || !showsEnd) return {head, text.size()};
+    return {head, std::max(head, keptEndFrom(text, reach))};
+}
+
+std::atomic<size_t> g_layouts{0};
+std::atomic<size_t> g_mostBytes{0};
+
+PangoLayout* makeLayout(std::string_view text, const Font& font, Kept kept) {
     PangoLayout* layout = pango_layout_new(sharedTextContext());
     PangoFontDescription* desc = describe(font);
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);
-    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    std::string joined;
+    std::string_view laidOut = text.substr(0, kept.head);
+    if (kept.tailFrom < text.size()) {
+        joined.reserve(kept.head + (text.size() - kept.tailFrom));
+        joined.append(laidOut).append(text.substr(kept.tailFrom));
+        laidOut = joined;
+    }
+    pango_layout_set_text(layout, laidOut.data(), static_cast<int>(laidOut.size()));
+
+    ++g_layouts;
+    size_t most = g_mostBytes.load();
+    while (laidOut.size() > most && !g_mostBytes.compare_exchange_weak(most, laidOut.size())) {
+    }
     return layout;
 }
 
@@ -48,17 +170,23 @@ guint16 channel(double v) { return static_cast<guint16>(std::clamp(v, 0.0, 1.0) 
 }  // namespace
 
 TextLayout::TextLayout(const std::string& text, const Font& font, Size box, TextStyle style) {
-    layout_ = makeLayout(text, font);
+    layout_ = makeLayout(text, font, keptOf(text, box, laidOutSize(font), style));
     setUp(box, style);
 }
 
 TextLayout::TextLayout(const AttributedString& text, Size box, TextStyle style) {
-    layout_ = makeLayout(text.string(), Font::defaultFont());
+    double smallest = laidOutSize(Font::defaultFont());
+    for (const auto& run : text.runs()) {
+        if (run.font) smallest = std::min(smallest, laidOutSize(*run.font));
+    }
+    const std::string& string = text.string();
+    const Kept kept = keptOf(string, box, smallest, style);
+    layout_ = makeLayout(string, Font::defaultFont(), kept);
     PangoAttrList* list = pango_attr_list_new();
     for (const auto& run : text.runs()) {
-        auto place = [&run](PangoAttribute* attr) {
-            attr->start_index = static_cast<guint>(run.start);
-            attr->end_index = static_cast<guint>(run.start + run.length);
+        auto place = [&](PangoAttribute* attr) {
+            attr->start_index = static_cast<guint>(kept.index(run.start, string.size()));
+            attr->end_index = static_cast<guint>(kept.index(run.start + run.length, string.size()));
             return attr;
         };
         if (run.font) {
@@ -168,6 +296,18 @@ void TextLayout::draw(cairo_t* cr, Point origin, const Color& color) const {
     } while (drawn < lines_ && pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
     cairo_restore(cr);
+}
+
+std::string_view TextLayout::laidOutText() const {
+    const char* text = pango_layout_get_text(layout_);
+    return {text, std::strlen(text)};
+}
+
+TextLayoutLoad textLayoutLoad() { return {g_layouts.load(), g_mostBytes.load()}; }
+
+void resetTextLayoutLoad() {
+    g_layouts = 0;
+    g_mostBytes = 0;
 }
 
 Size measureText(const std::string& text, const Font& font, Size maxSize) {

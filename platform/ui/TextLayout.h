@@ -1,8 +1,12 @@
 #pragma once
 // Text layout over pango: one class both measures and draws, so a measured size is exactly
 // what is drawn. Lines are laid out in point units (1 pt = 1 cairo unit before scaling).
+// Text often comes from outside (replies, scripts, URLs) and the engine's cost grows faster than
+// its length, so a text is cut to what its box could ever show before the engine sees it.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Font.h"
@@ -26,7 +30,8 @@ struct TextStyle {
 class TextLayout {
 public:
     // `box` limits the layout: the width wraps (<= 0: no wrapping), the height keeps only the
-    // whole lines that fit (<= 0: no limit).
+    // whole lines that fit (<= 0: no limit). Only the part of the text the box could ever show
+    // is laid out: the start, and for an elided head or middle the end too.
     TextLayout(const std::string& text, const Font& font, Size box, TextStyle style = {});
     TextLayout(const AttributedString& text, Size box, TextStyle style = {});
     ~TextLayout();
@@ -42,6 +47,9 @@ public:
     // Draws the lines with their top-left at `origin`; `color` for text without a colour.
     void draw(cairo_t* cr, Point origin, const Color& color) const;
 
+    // The text as handed to the layout engine.
+    std::string_view laidOutText() const;
+
 private:
     void setUp(Size box, const TextStyle& style);
 
@@ -53,5 +61,14 @@ private:
 // The size a text takes in a font, word-wrapped within maxSize.width and cut to the whole lines
 // that fit in maxSize.height (capped by the box).
 Size measureText(const std::string& text, const Font& font, Size maxSize);
+
+// Layouts made in this process and the most bytes of text one of them was handed: the cost of
+// text from outside, counted where it is paid.
+struct TextLayoutLoad {
+    size_t layouts = 0;
+    size_t mostBytes = 0;
+};
+TextLayoutLoad textLayoutLoad();
+void resetTextLayoutLoad();
 
 }  // namespace ui

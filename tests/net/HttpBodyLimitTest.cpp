@@ -75,6 +75,7 @@ TEST(HttpBodyLimit, BodiesStopAtTheirLimitWhileTheyArrive) {
         HttpResponse response;
         auto body = Http::sendSynchronous(post(server.url("/reply"), kLimit), &response);
         EXPECT_LE(response.receivedBodyBytes, kLimit);
+        EXPECT_EQ(response.bodyOverLimit, c.overLimit);
         if (c.overLimit) {
             EXPECT_EQ(body, std::nullopt);
             EXPECT_TRUE(failedOverLimit(response)) << response.error;

@@ -205,7 +205,13 @@ TEST_F(CardChannel, AReplyOverItsSizeLimitTakesTheParseFailurePath) {
         foundation::Log::clearCapture();
         peer.setCardReply(reply);
         EXPECT_EQ(pay(bag()), (std::vector<Outcome>{{"", -1, kFailed}}));
-        EXPECT_TRUE(foundation::Log::contains("\nerror: "));
+        EXPECT_TRUE(foundation::Log::contains("function: CardMgr::pay\nline: "))
+            << "the reply log line is kept";
+        EXPECT_TRUE(foundation::Log::contains(
+            "\nerror: the reply body is larger than its limit of " +
+            std::to_string(foundation::HttpRequest::kReplyBodyLimit) + " bytes (" +
+            peer.url(testsupport::PaymentServerPeer::kCardPath) + ")\n"));
+        EXPECT_FALSE(foundation::Log::contains("document is empty"));
     }
 }
 

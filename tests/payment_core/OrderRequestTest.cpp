@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 
 #include "payment/ServerReply.h"
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Http.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/TextLayout.h"
 #include "tests/payment_core/PaymentCoreFixture.h"
 
 using foundation::Value;
@@ -374,9 +377,52 @@ TEST_F(OrderRequestTest, AReplyOverItsSizeLimitFailsAsAnUnreadableReply) {
         EXPECT_EQ(core->paramPay(), nullptr);
         EXPECT_EQ(alertMessage(), kOrderFailed);
         EXPECT_TRUE(foundation::Log::contains("\nresponse json: \n"));
-        EXPECT_TRUE(foundation::Log::contains("\nerror: "));
+        // The error line says why there is no reply, not that the reply was empty.
+        EXPECT_THAT(foundation::Log::captured(),
+                    testing::Contains(testing::AllOf(
+                        testing::HasSubstr("function: ThirdPartPayMgr::requestOrder\n"),
+                        testing::EndsWith("\nerror: the reply body is larger than its limit of " +
+                                          std::to_string(limit) + " bytes (" +
+                                          peer.url(PaymentServerPeer::kOrderPath) + ")\n"))));
+        EXPECT_FALSE(foundation::Log::contains("document is empty"));
         CustomAlert::removeAlert();
         ThirdPartPayMgr::freeInstance();
+    }
+}
+
+// The card server's message goes to the success toast whole, but only what the toast's box can
+// show is measured and drawn, however long the message.
+TEST_F(OrderRequestTest, ACardMessageTenTimesTheTextBudgetToastsAtTheCostOfItsBox) {
+    constexpr size_t kBudget = foundation::budget::kLaidOutChars;
+    struct Case {
+        const char* name;
+        std::string piece;  // as the reply's JSON writes it
+        size_t chars;       // characters of the piece
+    } cases[] = {
+        {"short lines", "成功\\n", 3},
+        {"one unbroken word", "a", 1},
+        {"one paragraph", "充值成功，50元已到账。", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string msg;
+        for (size_t chars = 0; chars < 10 * kBudget; chars += c.chars) msg += c.piece;
+        peer.setOrderReply(PaymentServerPeer::successReply(6, "g1"));
+        peer.setCardReply(R"({"status":"success","msg":")" + msg + R"("})");
+        auto b = bag(centre);
+        (*b)[kPARAM_CHANNEL] = Value(4);
+        (*b)[kPARAM_CARDNUM] = Value("1234567890");
+        (*b)[kPARAM_CARDPASS] = Value("0987654321");
+        ui::resetTextLayoutLoad();
+        request(6, b);
+        advance(1);  // the centre's dismissal, then the toast
+        ASSERT_FALSE(ThirdPartPayMgr::hasInstance()) << "the payment ended";
+        ASSERT_GE(toastText().size(), 10 * kBudget) << "the toast holds the whole message";
+        ASSERT_TRUE(ui::Renderer::renderToImage(*window, 1));
+        EXPECT_GE(ui::textLayoutLoad().layouts, 2u) << "measured and drawn";
+        EXPECT_LE(ui::textLayoutLoad().mostBytes, 4 * kBudget);
+        ui::Toast::dismissCurrent();
+        centre = presentCentre();
     }
 }
 

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "payment/widgets/CustomAlert.h"
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/sim/Simulator.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TextLayout.h"
 #include "tests/payment_ui/PayUiFixture.h"
 
@@ -199,6 +201,37 @@ TEST_F(CustomAlertTest, LongMessageWrapsWithin300By100) {
     EXPECT_GT(label.width(), 250) << "it wraps rather than shrinking";
     EXPECT_LE(label.height(), 110);
     EXPECT_GT(label.height(), 40) << "more than one line";
+}
+
+// A message of any length is measured and drawn at what its 300 x 100 box can show.
+TEST_F(CustomAlertTest, AMessageTenTimesTheTextBudgetCostsWhatItsBoxShows) {
+    constexpr size_t kBudget = foundation::budget::kLaidOutChars;
+    std::string shortText;
+    for (int i = 0; i < 30; ++i) shortText += "支付出错，请稍后重试。";
+    ASSERT_TRUE(show(shortText));
+    layout();
+    const ui::Rect shortLabel = CustomAlert::current()->msgLabel->frame();
+    CustomAlert::removeAlert();
+
+    struct Case {
+        const char* name;
+        std::string piece;
+    } cases[] = {{"one paragraph", "支付出错，请稍后重试。"}, {"short lines", "错\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string message;
+        while (message.size() < 10 * kBudget * 3) message += c.piece;
+        ui::resetTextLayoutLoad();
+        ASSERT_TRUE(show(message));
+        layout();
+        ASSERT_TRUE(ui::Renderer::renderToImage(*host, 1));
+        EXPECT_GE(ui::textLayoutLoad().layouts, 2u) << "measured and drawn";
+        EXPECT_LE(ui::textLayoutLoad().mostBytes, 3 * kBudget);
+        if (c.piece.size() > 4) {
+            EXPECT_EQ(CustomAlert::current()->msgLabel->frame(), shortLabel) << "the box is full";
+        }
+        CustomAlert::removeAlert();
+    }
 }
 
 TEST_F(CustomAlertTest, EmptyMessageKeepsTheNibPlacement) {

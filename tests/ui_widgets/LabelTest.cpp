@@ -1,8 +1,12 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "platform/foundation/Budgets.h"
+#include "platform/foundation/Strings.h"
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
@@ -99,6 +103,164 @@ TEST_F(LabelTextTest, AnyBoxOrFontSizeMeasuresSafely) {
     auto image = Renderer::renderToImage(*label, 2);
     ASSERT_TRUE(image);
     EXPECT_GT(countPixels(*image, {0, 0, 200, 60}, widgettest::isReddish), 50);
+}
+
+using foundation::budget::kLaidOutChars;
+
+// `piece` repeated to `chars` characters.
+std::string repeated(const std::string& piece, size_t chars) {
+    std::string text;
+    size_t count = 0;
+    while (count < chars) {
+        for (unsigned char c : piece) {
+            const bool starts = (c & 0xC0) != 0x80;
+            if (starts && count == chars) break;
+            count += starts;
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
+size_t characters(std::string_view text) {
+    size_t count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+struct Shape {
+    const char* name;
+    std::string piece;
+};
+const Shape kShapes[] = {
+    {"short lines", "ab\n"},
+    {"one unbroken word", "a"},
+    {"Chinese", "支付成功"},
+    {"words", "pay ok "},
+    {"other line breaks", "a\r\nb\rc\u2028d\u2029"},
+};
+
+struct Box {
+    const char* name;
+    Size size;
+    double fontSize;
+    TextStyle style;
+    size_t mostChars;  // laid out at each end of the text that shows
+};
+const Box kBoxes[] = {
+    {"a toast",
+     {256, 0},
+     14,
+     {.alignment = TextAlignment::Center, .keepFirstLine = true},
+     kLaidOutChars},
+    {"the alert", {300, 100}, 14, {}, kLaidOutChars},
+    {"a one-line label",
+     {100, 21},
+     17,
+     {.lineBreakMode = LineBreakMode::TruncateTail, .numberOfLines = 1},
+     256},
+    {"a head-truncated label",
+     {100, 21},
+     17,
+     {.lineBreakMode = LineBreakMode::TruncateHead, .numberOfLines = 1},
+     256},
+    {"a button title",
+     {100, 0},
+     15,
+     {.lineBreakMode = LineBreakMode::TruncateMiddle, .numberOfLines = 1, .keepFirstLine = true},
+     256},
+    {"a two-line label", {200, 40}, 12, {.numberOfLines = 2}, 1024},
+    {"no box", {0, 0}, 17, {}, kLaidOutChars},
+    {"a box beyond reach", {1e9, 1e9}, 14, {}, kLaidOutChars},
+    {"a font of no size", {300, 100}, 0, {}, kLaidOutChars},
+};
+
+bool showsBothEnds(const Box& box) {
+    return box.size.width > 0 && (box.style.lineBreakMode == LineBreakMode::TruncateHead ||
+                                  box.style.lineBreakMode == LineBreakMode::TruncateMiddle);
+}
+
+// Text from outside (a reply, a script, a URL) may be of any length; the layout engine's cost
+// grows faster than the text, so it is handed only what the box could ever show.
+TEST_F(LabelTextTest, TenTimesTheBudgetIsLaidOutWithinWhatTheBoxCanShow) {
+    resetTextLayoutLoad();
+    for (const Shape& shape : kShapes) {
+        const std::string text = repeated(shape.piece, 10 * kLaidOutChars);
+        for (const Box& box : kBoxes) {
+            SCOPED_TRACE(std::string(shape.name) + " in " + box.name);
+            TextLayout layout(text, Font::systemFont(box.fontSize), box.size, box.style);
+            const std::string_view laid = layout.laidOutText();
+            EXPECT_TRUE(foundation::Strings::isValidUtf8(laid)) << "no character is split";
+            const size_t ends = showsBothEnds(box) ? 2 : 1;
+            EXPECT_LE(characters(laid), ends * box.mostChars);
+            EXPECT_GT(characters(laid), 0u);
+            // The start of the text, and its end where the head or the middle is elided.
+            if (ends == 1) {
+                EXPECT_TRUE(text.starts_with(laid));
+            } else {
+                EXPECT_TRUE(text.starts_with(laid.substr(0, laid.size() / 4)));
+                EXPECT_TRUE(text.ends_with(laid.substr(laid.size() - laid.size() / 4)));
+            }
+            EXPECT_GT(layout.lineCount(), 0);
+        }
+    }
+    // Bytes that are not UTF-8 count as characters too, a character being at most four bytes.
+    TextLayout broken(std::string(10 * kLaidOutChars, '\x80'), Font::systemFont(14), {0, 0});
+    EXPECT_LE(broken.laidOutText().size(), 4 * (kLaidOutChars + 1));
+
+    // An attributed text is cut the same way, its smallest font counting.
+    AttributedString attributed(repeated("本次支付金额：50元", 10 * kLaidOutChars));
+    attributed.addFont(Font::systemFont(15), 0, attributed.length());
+    attributed.addForegroundColor(Color::red(), 21, attributed.length() - 21);
+    TextLayout amount(attributed, {300, 100});
+    EXPECT_LE(characters(amount.laidOutText()), kLaidOutChars);
+    // Where the head is elided the end shows, in its own colour.
+    AttributedString paid(repeated("支付", 10 * kLaidOutChars) + "50元");
+    paid.addForegroundColor(Color::red(), paid.length() - 5, 5);
+    auto image = Image::blank({100, 21}, 2);
+    cairo_t* cr = cairo_create(image->surface());
+    cairo_scale(cr, 2, 2);
+    TextLayout(paid, {100, 21}, {.lineBreakMode = LineBreakMode::TruncateHead, .numberOfLines = 1})
+        .draw(cr, {0, 0}, Color::black());
+    cairo_destroy(cr);
+    EXPECT_GT(countPixels(*image, {0, 0, 200, 42}, widgettest::isReddish), 20);
+
+    const TextLayoutLoad load = textLayoutLoad();
+    EXPECT_EQ(load.layouts, std::size(kShapes) * std::size(kBoxes) + 3);
+    EXPECT_LE(load.mostBytes, 2 * 4 * kLaidOutChars);
+}
+
+// A box shows the same of a huge text as of the start of it (and its end, where the head is
+// elided): cutting never changes what is drawn.
+TEST_F(LabelTextTest, AHugeTextDrawsAsItsShownPartDoes) {
+    auto drawn = [](const std::string& text, const Box& box) {
+        auto image = Image::blank(box.size.height > 0 ? box.size : Size{box.size.width, 60}, 2);
+        cairo_t* cr = cairo_create(image->surface());
+        cairo_scale(cr, 2, 2);
+        TextLayout(text, Font::systemFont(box.fontSize), box.size, box.style)
+            .draw(cr, {0, 0}, Color::black());
+        cairo_destroy(cr);
+        return image->pngData().value_or("");
+    };
+    const std::pair<size_t, const Box*> shown[] = {
+        {600, &kBoxes[1]}, {150, &kBoxes[2]}, {150, &kBoxes[3]}, {300, &kBoxes[5]}};
+    for (const Shape& shape : kShapes) {
+        const std::string text = repeated(shape.piece, 10 * kLaidOutChars);
+        for (const auto& [chars, box] : shown) {
+            SCOPED_TRACE(std::string(shape.name) + " in " + box->name);
+            const std::string start = repeated(shape.piece, chars);
+            std::string part = start;
+            if (showsBothEnds(*box)) {
+                // The same number of characters from the end.
+                size_t from = text.size();
+                for (size_t n = 0; n < chars;) n += (text[--from] & 0xC0) != 0x80;
+                part = start + text.substr(from);
+            }
+            const std::string whole = drawn(text, *box);
+            ASSERT_FALSE(whole.empty());
+            EXPECT_EQ(whole, drawn(part, *box));
+        }
+    }
 }
 
 TEST_F(LabelTextTest, DrawnInkStaysInsideTheMeasuredSize) {
