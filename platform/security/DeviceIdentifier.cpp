@@ -9,6 +9,7 @@
 #include <mutex>
 #include <random>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -56,7 +57,8 @@ std::string DeviceIdentifier::value() const {
     std::string stored;
     int error = 0;
     bool replaceable = true;  // nothing there, or something known to hold no identifier
-    if (foundation::Sandbox::readFile(path_, stored, &error)) {
+    if (foundation::Sandbox::readFile(path_, stored, &error,
+                                      foundation::budget::kDeviceIdentifierFileBytes)) {
         while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r'))
             stored.pop_back();
         if (isWellFormed(stored)) return stored;
