@@ -38,18 +38,18 @@ inline constexpr size_t kDefaultsFileBytes = size_t{1} << 20;
 inline constexpr size_t kDefaultsFileValues = 16 * 1024;
 // The keychain holds a few generic-password items of three short strings each.
 inline constexpr size_t kKeychainFileBytes = 64 * 1024;
-inline constexpr size_t kKeychainFileValues = 2048;
+inline constexpr size_t kKeychainFileValues = 1024;
 // The shipped settings are 2 KB of hosts, keys and secret sources.
 inline constexpr size_t kSettingsFileBytes = 256 * 1024;
-inline constexpr size_t kSettingsFileValues = 8192;
+inline constexpr size_t kSettingsFileValues = 4096;
 // A secret named by the settings is one key or token.
 inline constexpr size_t kSecretFileBytes = 64 * 1024;
 // The bundle's Info.json: its identifier, version and URL schemes, a few hundred bytes.
 inline constexpr size_t kBundleInfoFileBytes = 64 * 1024;
-inline constexpr size_t kBundleInfoFileValues = 2048;
+inline constexpr size_t kBundleInfoFileValues = 1024;
 // The launch configuration: the first scene's size and the simulator's screen sizes, 500 bytes.
 inline constexpr size_t kLaunchConfigFileBytes = 256 * 1024;
-inline constexpr size_t kLaunchConfigFileValues = 8192;
+inline constexpr size_t kLaunchConfigFileValues = 4096;
 // The channel file names one channel in a few dozen bytes.
 inline constexpr size_t kChannelFileBytes = 4096;
 inline constexpr size_t kChannelFileValues = 64;

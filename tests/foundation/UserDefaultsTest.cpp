@@ -290,7 +290,7 @@ TEST_F(UserDefaultsTest, FileOverItsBudgetIsSetAsideAndWhatItBuildsIsBounded) {
     while (nestedLists.size() < 6 * bytes / 10) nestedLists += zeros(40, 100) + ",";
     nestedLists += "0]}";
     std::string manyKeys = "{";
-    for (size_t i = 0; i < 10 * values; ++i) manyKeys += "\"" + std::to_string(i) + "\":0,";
+    for (size_t i = 0; i < 4 * values; ++i) manyKeys += "\"" + std::to_string(i) + "\":0,";
     manyKeys += "\"k\":0}";
     const struct {
         const char* name;
@@ -298,7 +298,7 @@ TEST_F(UserDefaultsTest, FileOverItsBudgetIsSetAsideAndWhatItBuildsIsBounded) {
     } cases[] = {
         {"ten times its bytes", "{\"k\": " + zeros(5 * bytes) + "}"},
         {"ten times its values in a list", "{\"k\": " + zeros(10 * values) + "}"},
-        {"ten times its values in keys", manyKeys},
+        {"four times its values in keys", manyKeys},
         {"lists nested a hundred deep", nestedLists},
     };
     int aside = 0;
