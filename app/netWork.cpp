@@ -16,7 +16,7 @@ int netWork::getCurrentNetworkStatus() {
 
 std::string netWork::AccessToUniqueIdentification() {
     auto keychain = security::Keychain::standard();
-    std::string identifier = keychain.stringForKey(kIdentifierAccount).value_or("");
+    std::string identifier = keychain.intactStringForKey(kIdentifierAccount).value_or("");
     if (identifier.empty()) {
         identifier = security::DeviceIdentifier::standard().value();
         bool stored = keychain.setString(identifier, kIdentifierAccount);

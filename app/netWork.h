@@ -12,8 +12,9 @@ public:
     // 0 not reachable, 1 cellular, 4 otherwise; the host of the reachabilityProbeHost setting
     // stands for the internet. Any failure to learn it reads as 0.
     static int getCurrentNetworkStatus();
-    // The stored identifier; on the first call (or while the stored text is empty) the device
-    // identifier, stored for next time. Returned even when the keychain refuses it.
+    // The stored identifier; on the first call (or while the stored text is empty, or damaged:
+    // it held bytes that were not UTF-8) the device identifier, stored for next time. Returned even
+    // when the keychain refuses it.
     static std::string AccessToUniqueIdentification();
 
     // Puts the two class methods on the reflection bridge under the class name "netWork".

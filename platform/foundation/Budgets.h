@@ -35,6 +35,32 @@ inline constexpr size_t kWholeFileBytes = size_t{64} << 20;
 inline constexpr size_t kNibFileBytes = size_t{1} << 20;
 // Scenario files for the simulator driver are a few kilobytes.
 inline constexpr size_t kScenarioFileBytes = size_t{1} << 20;
+// Each file the application keeps or is given whole has a budget of bytes and of values (every
+// string, number, list and dictionary is one); a value read costs about 200 bytes of memory, so
+// a file within both never costs more than a few times its budget. What is written back is held
+// to the same budgets, so it is always read back.
+// The defaults hold a handful of keys (the order server's prefix); 1 MiB is a thousand times that.
+inline constexpr size_t kDefaultsFileBytes = size_t{1} << 20;
+inline constexpr size_t kDefaultsFileValues = 16 * 1024;
+// The keychain holds a few generic-password items of three short strings each.
+inline constexpr size_t kKeychainFileBytes = 64 * 1024;
+inline constexpr size_t kKeychainFileValues = 1024;
+// The shipped settings are 2 KB of hosts, keys and secret sources.
+inline constexpr size_t kSettingsFileBytes = 256 * 1024;
+inline constexpr size_t kSettingsFileValues = 4096;
+// A secret named by the settings is one key or token.
+inline constexpr size_t kSecretFileBytes = 64 * 1024;
+// The bundle's Info.json: its identifier, version and URL schemes, a few hundred bytes.
+inline constexpr size_t kBundleInfoFileBytes = 64 * 1024;
+inline constexpr size_t kBundleInfoFileValues = 1024;
+// The launch configuration: the first scene's size and the simulator's screen sizes, 500 bytes.
+inline constexpr size_t kLaunchConfigFileBytes = 256 * 1024;
+inline constexpr size_t kLaunchConfigFileValues = 4096;
+// The channel file names one channel in a few dozen bytes.
+inline constexpr size_t kChannelFileBytes = 4096;
+inline constexpr size_t kChannelFileValues = 64;
+// The device identifier file holds 40 hexadecimal digits and a line end.
+inline constexpr size_t kDeviceIdentifierFileBytes = 4096;
 
 // ---- Return URLs opened by other applications ---------------------------------------------
 // Return URLs of the payment and share peers are a few hundred bytes.

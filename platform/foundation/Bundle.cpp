@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
@@ -35,14 +38,18 @@ bool Bundle::load(const std::string& resourcePath) {
     }
     std::string text;
     std::string infoPath = path_ + "/Info.json";
-    if (Sandbox::readFile(infoPath, text)) {
-        auto parsed = Json::parseStored(text, "bundle: " + infoPath);
+    int error = 0;
+    if (Sandbox::readFile(infoPath, text, &error, budget::kBundleInfoFileBytes)) {
+        auto parsed = Json::parseStored(text, "bundle: " + infoPath, budget::kBundleInfoFileValues);
         if (parsed && parsed.value->isDict()) {
             info_ = *parsed.value;
         } else {
             Log::format("bundle: %s is not a JSON object: %s", infoPath.c_str(),
                         parsed.error.c_str());
         }
+    } else if (error != ENOENT) {
+        Log::format("bundle: cannot read %s: %s", infoPath.c_str(),
+                    Sandbox::describeReadError(error).c_str());
     }
     return true;
 }

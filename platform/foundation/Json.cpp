@@ -167,17 +167,20 @@ std::optional<std::string> normalised(std::string_view text) {
 // 64 bits, all others become their nearest double.
 class ValueBuilder {
 public:
+    explicit ValueBuilder(size_t maxValues) : maxValues_(maxValues) {}
+
     std::optional<Value> root;
     std::string error;  // why the builder stopped the parse
 
-    bool Null() { return add(Value()); }
-    bool Bool(bool b) { return add(Value(b)); }
-    bool Int(int i) { return add(Value(i)); }
-    bool Uint(unsigned u) { return add(Value(u)); }
-    bool Int64(int64_t i) { return add(Value(static_cast<long long>(i))); }
-    bool Uint64(uint64_t u) { return add(Value(static_cast<unsigned long long>(u))); }
-    bool Double(double d) { return add(Value(d)); }
+    bool Null() { return count() && add(Value()); }
+    bool Bool(bool b) { return count() && add(Value(b)); }
+    bool Int(int i) { return count() && add(Value(i)); }
+    bool Uint(unsigned u) { return count() && add(Value(u)); }
+    bool Int64(int64_t i) { return count() && add(Value(static_cast<long long>(i))); }
+    bool Uint64(uint64_t u) { return count() && add(Value(static_cast<unsigned long long>(u))); }
+    bool Double(double d) { return count() && add(Value(d)); }
     bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        if (!count()) return false;
         std::string_view digits(text, length);
         if (digits.find_first_of(".eE") == std::string_view::npos) {
             int64_t i;
@@ -198,6 +201,7 @@ public:
         return add(Value(d));
     }
     bool String(const char* s, rapidjson::SizeType length, bool) {
+        if (!count()) return false;
         return add(Value(std::string(s, length)));  // the one copy out of the parser's buffer
     }
     bool StartObject() { return open(Value(ValueDict{})); }
@@ -210,6 +214,16 @@ public:
     bool EndArray(rapidjson::SizeType) { return close(); }
 
 private:
+    // Counted as each value starts, so a refused text has built no more than the budget.
+    bool count() {
+        if (values_ == maxValues_) {
+            error = "more than " + std::to_string(maxValues_) + " values";
+            return false;
+        }
+        ++values_;
+        return true;
+    }
+
     bool add(Value v) {
         if (open_.empty()) {
             root = std::move(v);
@@ -222,6 +236,7 @@ private:
         return true;
     }
     bool open(Value container) {
+        if (!count()) return false;
         if (open_.size() >= kMaxDepth) {
             error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
             return false;
@@ -237,6 +252,8 @@ private:
         return add(std::move(done));
     }
 
+    size_t maxValues_;
+    size_t values_ = 0;
     std::vector<Value> open_;        // containers being filled, innermost last
     std::vector<std::string> keys_;  // the pending key of each open container
 };
@@ -336,13 +353,13 @@ struct Attempt {
 };
 
 // One pass over the text: the parser checks the UTF-8 as it decodes the strings.
-Attempt parseOnce(std::string_view input) {
+Attempt parseOnce(std::string_view input, size_t maxValues) {
     // Iterative parsing keeps deep nesting off the stack; text that is not UTF-8 is refused.
     // A leading byte-order mark is skipped, as the encoded stream does.
     rapidjson::MemoryStream memory(input.data(), input.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
     rapidjson::GenericReader<rapidjson::UTF8<>, RepairingUtf8> reader;
-    ValueBuilder builder;
+    ValueBuilder builder(maxValues);
     Attempt attempt;
     std::string why;
     try {
@@ -366,32 +383,32 @@ Attempt parseOnce(std::string_view input) {
 
 }  // namespace
 
-JsonResult Json::parse(std::string_view text) {
-    Attempt first = parseOnce(text);
+JsonResult Json::parse(std::string_view text, size_t maxValues) {
+    Attempt first = parseOnce(text, maxValues);
     // Only text the parser refused for a token it cannot take is rewritten and read again.
     if (first.code != rapidjson::kParseErrorNumberTooBig &&
         first.code != rapidjson::kParseErrorStringUnicodeSurrogateInvalid)
         return std::move(first.result);
     std::optional<std::string> rewritten = normalised(text);
     if (!rewritten) return std::move(first.result);
-    return std::move(parseOnce(*rewritten).result);
+    return std::move(parseOnce(*rewritten, maxValues).result);
 }
 
-JsonResult Json::parseStored(std::string_view text, bool* repaired) {
+JsonResult Json::parseStored(std::string_view text, bool* repaired, size_t maxValues) {
     if (repaired) *repaired = false;
-    JsonResult parsed = parse(text);
+    JsonResult parsed = parse(text, maxValues);
     if (parsed) return parsed;
     std::optional<std::string> fixed = withStringsRepaired(text);
     if (!fixed) return parsed;
-    JsonResult again = parse(*fixed);
+    JsonResult again = parse(*fixed, maxValues);
     if (!again) return parsed;
     if (repaired) *repaired = true;
     return again;
 }
 
-JsonResult Json::parseStored(std::string_view text, const std::string& source) {
+JsonResult Json::parseStored(std::string_view text, const std::string& source, size_t maxValues) {
     bool repaired = false;
-    JsonResult parsed = parseStored(text, &repaired);
+    JsonResult parsed = parseStored(text, &repaired, maxValues);
     if (repaired)
         Log::line(source + " holds strings that are not UTF-8; read with U+FFFD in their place");
     return parsed;
@@ -452,6 +469,64 @@ std::string Json::write(const Value& value, bool pretty) {
         emit(w, value);
     }
     return std::string(buf.GetString(), buf.GetSize());
+}
+
+namespace {
+
+// Whether a value stays within what a stored file's reader takes, counting as the reader counts
+// and stopping as soon as it is over, so a huge value costs no more than the budget to judge.
+struct StoredSize {
+    size_t maxBytes;
+    size_t maxValues;
+    size_t values = 0;
+    size_t textBytes = 0;  // of strings and keys, before escaping
+    std::string why;
+
+    bool fits(const Value& v, size_t depth) {
+        if (++values > maxValues) {
+            why = "more than " + std::to_string(maxValues) + " values";
+            return false;
+        }
+        if (v.isString() && !text(v.string().size())) return false;
+        if (v.isList() || v.isDict()) {
+            if (depth >= kMaxDepth) {
+                why = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+                return false;
+            }
+        }
+        if (v.isList()) {
+            for (const auto& item : v.list())
+                if (!fits(item, depth + 1)) return false;
+        } else if (v.isDict()) {
+            for (const auto& [key, item] : v.dict())
+                if (!text(key.size()) || !fits(item, depth + 1)) return false;
+        }
+        return true;
+    }
+    bool text(size_t bytes) {
+        textBytes += bytes;
+        if (textBytes <= maxBytes) return true;
+        why = "more than " + std::to_string(maxBytes) + " bytes";
+        return false;
+    }
+};
+
+}  // namespace
+
+std::optional<std::string> Json::writeStored(const Value& value, size_t maxBytes, size_t maxValues,
+                                             std::string& why) {
+    StoredSize size{maxBytes, maxValues};
+    if (!size.fits(value, 0)) {
+        why = size.why;
+        return std::nullopt;
+    }
+    // Within both counts the text is at most a few times the budget; its length decides.
+    std::string text = write(value, true);
+    if (text.size() > maxBytes) {
+        why = "more than " + std::to_string(maxBytes) + " bytes";
+        return std::nullopt;
+    }
+    return text;
 }
 
 }  // namespace foundation

@@ -17,9 +17,14 @@ struct JsonResult {
 
 class Json {
 public:
+    // No bound on the number of values a parse builds.
+    static constexpr size_t kAnyNumberOfValues = static_cast<size_t>(-1);
+
     // Strings are decoded and their UTF-8 checked in the one pass over the text; text that is not
-    // UTF-8 is refused.
-    static JsonResult parse(std::string_view text);
+    // UTF-8 is refused. Text holding more than maxValues values (each string, number, literal,
+    // list and dictionary is one) is refused once the parse reaches that many, so what it builds
+    // stays bounded whatever the text.
+    static JsonResult parse(std::string_view text, size_t maxValues = kAnyNumberOfValues);
     // For reading a damaged file: the text with each piece of a string that is not UTF-8, and each
     // raw control byte in a string, replaced by U+FFFD, so one bad string does not cost the file.
     // Text outside strings is left as it is. Nothing when no string needed it.
@@ -27,12 +32,19 @@ public:
     // For reading a stored file (settings, configuration, defaults, keychain, nibs): as parse,
     // but a string that is not UTF-8 is read with U+FFFD in its place (withStringsRepaired)
     // instead of costing the whole file. `repaired`, when given, says whether that happened.
-    static JsonResult parseStored(std::string_view text, bool* repaired = nullptr);
+    static JsonResult parseStored(std::string_view text, bool* repaired = nullptr,
+                                  size_t maxValues = kAnyNumberOfValues);
     // The same, saying so in the line "<source> holds strings that are not UTF-8; read with
     // U+FFFD in their place" when a string was repaired.
-    static JsonResult parseStored(std::string_view text, const std::string& source);
+    static JsonResult parseStored(std::string_view text, const std::string& source,
+                                  size_t maxValues = kAnyNumberOfValues);
     // Serialises a Value; objects become their description text, absent becomes null.
     static std::string write(const Value& value, bool pretty = false);
+    // For writing a stored file: the pretty text of the value when a parseStored with the same
+    // maxValues would take it back and it is no longer than maxBytes; otherwise nothing, with
+    // why in `why`. A value far over either bound is refused before any text is built.
+    static std::optional<std::string> writeStored(const Value& value, size_t maxBytes,
+                                                  size_t maxValues, std::string& why);
 };
 
 }  // namespace foundation

@@ -421,4 +421,31 @@ std::string Sandbox::setAside(const std::string& path) {
     return std::string();
 }
 
+std::string Sandbox::keepAside(const std::string& path, std::string_view bytes) {
+    for (int n = 1; n <= 100; ++n) {
+        std::string aside = path + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
+        int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return std::string();
+        }
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) break;
+            done += static_cast<size_t>(wrote);
+        }
+        const bool written = done == bytes.size() && ::fsync(fd) == 0;
+        const int why = errno;
+        ::close(fd);
+        if (written) return aside;
+        ::unlink(aside.c_str());
+        errno = why ? why : EIO;
+        return std::string();
+    }
+    errno = EEXIST;
+    return std::string();
+}
+
 }  // namespace foundation

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/Budgets.h"
 
@@ -72,6 +73,10 @@ public:
     // Moves what is at path out of the way, beside it as "<path>.damaged" (or ".damaged-2" and
     // so on), never over an earlier one. Answers the new path, empty with errno on failure.
     static std::string setAside(const std::string& path);
+    // Keeps a copy of a file's original bytes beside it under the same naming, never over an
+    // earlier one, before a repaired form is written over it. Answers the copy's path, empty
+    // with errno on failure (nothing partial is left under the name).
+    static std::string keepAside(const std::string& path, std::string_view bytes);
 
 private:
     Sandbox();

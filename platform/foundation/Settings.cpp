@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
@@ -19,11 +20,12 @@ bool Settings::load(const std::string& path) {
     values_.clear();
     secrets_.clear();
     std::string text;
-    if (!Sandbox::readFile(path, text)) {
-        Log::line("settings: cannot read " + path);
+    int error = 0;
+    if (!Sandbox::readFile(path, text, &error, budget::kSettingsFileBytes)) {
+        Log::line("settings: cannot read " + path + " (" + Sandbox::describeReadError(error) + ")");
         return false;
     }
-    auto parsed = Json::parseStored(text, "settings: " + path);
+    auto parsed = Json::parseStored(text, "settings: " + path, budget::kSettingsFileValues);
     if (!parsed || !parsed.value->isDict()) {
         Log::line("settings: " + path + " is not a JSON object" +
                   (parsed ? "" : ": " + parsed.error));
@@ -72,7 +74,7 @@ std::optional<std::string> Settings::secret(const std::string& name) {
     }
     if (!found && !file.empty()) {
         std::string text;
-        if (Sandbox::readFile(file, text)) {
+        if (Sandbox::readFile(file, text, nullptr, budget::kSecretFileBytes)) {
             if (!text.empty() && text.back() == '\n') text.pop_back();
             if (!text.empty() && text.back() == '\r') text.pop_back();
             if (!text.empty()) found = std::move(text);

@@ -32,9 +32,10 @@ void UserDefaults::load() {
     loadedPath_ = filePath();
     writable_ = true;
     values_.clear();
+    original_.reset();
     std::string text;
     int error = 0;
-    if (!Sandbox::readFile(loadedPath_, text, &error)) {
+    if (!Sandbox::readFile(loadedPath_, text, &error, kMaxFileBytes)) {
         if (error == ENOENT) return;  // no file yet: no values
         setAside("cannot be read (" + Sandbox::describeReadError(error) + ")");
         return;
@@ -43,7 +44,7 @@ void UserDefaults::load() {
     // Damage inside a string is local: that string is read with U+FFFD where the bad bytes
     // were, and every other value is kept.
     bool repaired = false;
-    auto parsed = Json::parseStored(text, &repaired);
+    auto parsed = Json::parseStored(text, &repaired, kMaxFileValues);
     if (repaired && parsed.value->isDict()) {
         Log::line("user defaults: " + loadedPath_ +
                   " holds strings that are not UTF-8; read with U+FFFD in their place");
@@ -53,6 +54,8 @@ void UserDefaults::load() {
         return;
     }
     values_ = std::move(parsed.value->dict());
+    // The bad bytes are someone's: they are kept beside the file before a write replaces them.
+    if (repaired) original_ = std::move(text);
 }
 
 void UserDefaults::setAside(const std::string& why) {
@@ -68,7 +71,23 @@ void UserDefaults::setAside(const std::string& why) {
               ", starting empty");
 }
 
+std::optional<std::string> UserDefaults::textToWrite() const {
+    std::string why;
+    // The line end is part of the file the reader takes.
+    auto text = Json::writeStored(Value(values_), kMaxFileBytes - 1, kMaxFileValues, why);
+    if (!text) {
+        Log::line("user defaults: not writing " + loadedPath_ + ": it would hold " + why +
+                  ", more than it may be read back with");
+    }
+    return text;
+}
+
 bool UserDefaults::write() {
+    std::optional<std::string> text = textToWrite();
+    return text && writeText(*text);
+}
+
+bool UserDefaults::writeText(const std::string& text) {
     if (!writable_) {
         Log::line("user defaults: not writing over " + loadedPath_ + ", which could not be read");
         return false;
@@ -78,8 +97,17 @@ bool UserDefaults::write() {
         Log::line("user defaults: cannot create " + dir + ": " + std::strerror(errno));
         return false;
     }
-    return Sandbox::writeFileAtomically(loadedPath_, Json::write(Value(values_), true) + "\n",
-                                        0600);
+    if (original_) {
+        std::string aside = Sandbox::keepAside(loadedPath_, *original_);
+        if (aside.empty()) {
+            Log::line("user defaults: cannot keep the original of " + loadedPath_ + " (" +
+                      std::strerror(errno) + "); its repaired form is not written over it");
+            return false;
+        }
+        Log::line("user defaults: the original of " + loadedPath_ + " is kept as " + aside);
+        original_.reset();
+    }
+    return Sandbox::writeFileAtomically(loadedPath_, text + "\n", 0600);
 }
 
 bool UserDefaults::setObject(const std::string& key, const Value& value) {
@@ -87,10 +115,23 @@ bool UserDefaults::setObject(const std::string& key, const Value& value) {
     loadIfNeeded();
     if (value.isAbsent()) {
         values_.erase(key);
-    } else {
-        values_[key] = value;
+        return write();
     }
-    return write();
+    auto it = values_.find(key);
+    std::optional<Value> previous;
+    if (it != values_.end()) previous = std::move(it->second);
+    values_[key] = value;
+    std::optional<std::string> text = textToWrite();
+    if (!text) {
+        // A value the file could never hold is not kept: it would stop every later write.
+        if (previous) {
+            values_[key] = std::move(*previous);
+        } else {
+            values_.erase(key);
+        }
+        return false;
+    }
+    return writeText(*text);
 }
 
 bool UserDefaults::removeObject(const std::string& key) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Value.h"
 
 namespace foundation {
@@ -14,7 +15,8 @@ class UserDefaults {
 public:
     static UserDefaults& standard();
 
-    // Each setter writes the file at once; false means the value is kept in memory only.
+    // Each setter writes the file at once; false means the value is kept in memory only, or not
+    // at all when the file could not hold it within its budget (logged).
     bool setObject(const std::string& key, const Value& value);
     bool removeObject(const std::string& key);
     // Absent when nothing is stored under the key.
@@ -32,17 +34,25 @@ public:
 
 private:
     UserDefaults() = default;
-    void loadIfNeeded();  // caller holds mutex_
-    void load();          // caller holds mutex_
-    bool write();         // caller holds mutex_
+    void loadIfNeeded();                      // caller holds mutex_
+    void load();                              // caller holds mutex_
+    bool write();                             // caller holds mutex_
+    bool writeText(const std::string& text);  // caller holds mutex_
     // Moves an unreadable file aside, logged; when it cannot be moved, nothing is written.
     void setAside(const std::string& why);  // caller holds mutex_
+    // The file's text for the values held, none (logged) when it would be over the budget.
+    std::optional<std::string> textToWrite() const;  // caller holds mutex_
+
+    static constexpr size_t kMaxFileBytes = budget::kDefaultsFileBytes;
+    static constexpr size_t kMaxFileValues = budget::kDefaultsFileValues;
 
     std::mutex mutex_;
     std::string loadedPath_;
     bool loaded_ = false;
     bool writable_ = true;  // false while an unreadable file could not be moved aside
     ValueDict values_;
+    // The file as read, while it held bytes that were repaired and has not been written since.
+    std::optional<std::string> original_;
 };
 
 }  // namespace foundation

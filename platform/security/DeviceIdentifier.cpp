@@ -9,6 +9,7 @@
 #include <mutex>
 #include <random>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -56,11 +57,15 @@ std::string DeviceIdentifier::value() const {
     std::string stored;
     int error = 0;
     bool replaceable = true;  // nothing there, or something known to hold no identifier
-    if (foundation::Sandbox::readFile(path_, stored, &error)) {
+    bool read = foundation::Sandbox::readFile(path_, stored, &error,
+                                              foundation::budget::kDeviceIdentifierFileBytes);
+    // A file far longer than any identifier holds none: it is set aside unread.
+    const bool tooLarge = !read && error == foundation::Sandbox::kTooLarge;
+    if (read || tooLarge) {
         while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r'))
             stored.pop_back();
         if (isWellFormed(stored)) return stored;
-        if (!stored.empty()) {
+        if (tooLarge || !stored.empty()) {
             // What it holds may still be someone's identifier: it is kept beside, never lost.
             const std::string aside = foundation::Sandbox::setAside(path_);
             if (aside.empty()) {

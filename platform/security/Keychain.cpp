@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string_view>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
@@ -12,6 +15,8 @@ namespace security {
 namespace {
 
 constexpr const char* kGenericPasswordClass = "genp";
+constexpr size_t kMaxFileBytes = foundation::budget::kKeychainFileBytes;
+constexpr size_t kMaxFileValues = foundation::budget::kKeychainFileValues;
 
 std::optional<KeychainItem> itemFrom(const foundation::Value& value) {
     if (!value.isDict()) return std::nullopt;
@@ -32,6 +37,58 @@ std::optional<KeychainItem> itemFrom(const foundation::Value& value) {
     return item;
 }
 
+// The texts of the elements of the file's list of items, found without parsing them, so that a
+// damaged item (cut short, nested too deep, holding what JSON has no word for) costs only
+// itself. Tracks strings and nesting in one pass; an element cut off by the end of the file is
+// the last. None when the text does not start as a keychain file.
+std::optional<std::vector<std::string_view>> itemTexts(std::string_view text) {
+    size_t i = 0;
+    auto skipSpace = [&] {
+        while (i < text.size() &&
+               (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t'))
+            ++i;
+    };
+    auto take = [&](std::string_view what) {
+        skipSpace();
+        if (text.substr(i, what.size()) != what) return false;
+        i += what.size();
+        return true;
+    };
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+    if (!take("{") || !take("\"items\"") || !take(":") || !take("[")) return std::nullopt;
+    std::vector<std::string_view> items;
+    while (true) {
+        skipSpace();
+        if (i >= text.size() || text[i] == ']') break;
+        const size_t start = i;
+        size_t depth = 0;
+        bool inString = false;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (inString) {
+                if (c == '\\') {
+                    ++i;
+                } else if (c == '"') {
+                    inString = false;
+                }
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (depth == 0) break;
+                --depth;
+            } else if (c == ',' && depth == 0) {
+                break;
+            }
+        }
+        items.push_back(text.substr(start, std::min(i, text.size()) - start));
+        if (i >= text.size() || text[i] != ',') break;
+        ++i;
+    }
+    return items;
+}
+
 foundation::Value valueFrom(const KeychainItem& item) {
     foundation::ValueDict dict{{"class", kGenericPasswordClass}, {"account", item.account}};
     if (item.generic) dict["generic"] = *item.generic;
@@ -47,78 +104,144 @@ Keychain Keychain::standard() {
     return Keychain(foundation::Sandbox::current().keychain() + "/keychain.json");
 }
 
-std::optional<std::vector<KeychainItem>> Keychain::load() const {
+std::optional<Keychain::Stored> Keychain::load() const {
     std::string text;
     int error = 0;
-    if (!foundation::Sandbox::readFile(path_, text, &error)) {
-        if (error == ENOENT) return std::vector<KeychainItem>{};
+    if (!foundation::Sandbox::readFile(path_, text, &error, kMaxFileBytes)) {
+        if (error == ENOENT) return Stored{};
         foundation::Log::format("keychain: cannot read %s: %s", path_.c_str(),
                                 foundation::Sandbox::describeReadError(error).c_str());
         return std::nullopt;
     }
-    if (text.empty()) return std::vector<KeychainItem>{};
-    // Damage inside a string is local: that string reads with U+FFFD where the bad bytes were,
-    // and every other item stays readable.
-    auto parsed = foundation::Json::parseStored(text, "keychain: " + path_);
-    const foundation::Value* list = parsed ? &(*parsed.value)["items"] : nullptr;
-    if (!list || !list->isList()) {
-        foundation::Log::format("keychain: %s is damaged and is left as it is", path_.c_str());
-        return std::nullopt;
-    }
-    std::vector<KeychainItem> items;
-    for (const auto& entry : list->list()) {
-        auto item = itemFrom(entry);
+    if (text.empty()) return Stored{};
+    Stored stored;
+    bool damaged = false;
+    size_t missing = 0;
+    auto keep = [&](const foundation::Value* entry, bool repaired) {
+        auto item = entry ? itemFrom(*entry) : std::nullopt;
         if (!item) {
-            foundation::Log::format(
-                "keychain: %s holds an item it cannot read and is left as it is", path_.c_str());
+            damaged = true;
+            ++missing;
+            return;
+        }
+        if (repaired) {
+            damaged = true;
+            stored.repaired.insert(item->account);
+        }
+        stored.items.push_back(std::move(*item));
+    };
+    auto parsed = foundation::Json::parse(text, kMaxFileValues);
+    if (parsed) {
+        const foundation::Value& list = (*parsed.value)["items"];
+        if (!list.isList()) {
+            foundation::Log::format("keychain: %s is damaged and is left as it is", path_.c_str());
             return std::nullopt;
         }
-        items.push_back(std::move(*item));
+        for (const auto& entry : list.list()) keep(&entry, false);
+    } else {
+        // Damage in one item costs that item alone: each is read on its own.
+        auto texts = itemTexts(text);
+        if (!texts) {
+            foundation::Log::format("keychain: %s is damaged and is left as it is (%s)",
+                                    path_.c_str(), parsed.error.c_str());
+            return std::nullopt;
+        }
+        damaged = true;
+        for (std::string_view one : *texts) {
+            // Each item's values are dropped once it is read: one item's budget at a time.
+            bool repaired = false;
+            auto entry = foundation::Json::parseStored(one, &repaired, kMaxFileValues);
+            keep(entry ? &*entry.value : nullptr, repaired);
+        }
     }
-    return items;
+    if (!stored.repaired.empty()) {
+        foundation::Log::format(
+            "keychain: %s holds strings that are not UTF-8; read with U+FFFD in their place",
+            path_.c_str());
+    }
+    if (missing) {
+        foundation::Log::format(
+            "keychain: %s holds %zu items that cannot be read; they are missing, the other %zu "
+            "are read",
+            path_.c_str(), missing, stored.items.size());
+    }
+    if (damaged) stored.original = std::move(text);
+    return stored;
 }
 
-bool Keychain::save(const std::vector<KeychainItem>& items) const {
+bool Keychain::save(Stored& stored) const {
     foundation::ValueList list;
-    for (const auto& item : items) list.push_back(valueFrom(item));
+    for (const auto& item : stored.items) list.push_back(valueFrom(item));
+    std::string why;
+    auto text = foundation::Json::writeStored(foundation::ValueDict{{"items", list}}, kMaxFileBytes,
+                                              kMaxFileValues, why);
+    if (!text) {
+        foundation::Log::format("keychain: not writing %s: it would hold %s", path_.c_str(),
+                                why.c_str());
+        return false;
+    }
     foundation::Sandbox::makeParentDirectories(path_);
-    return foundation::Sandbox::writeFileAtomically(
-        path_, foundation::Json::write(foundation::ValueDict{{"items", list}}, true), 0600);
+    if (stored.original) {
+        std::string aside = foundation::Sandbox::keepAside(path_, *stored.original);
+        if (aside.empty()) {
+            foundation::Log::format(
+                "keychain: cannot keep the original of %s (%s); nothing is written over it",
+                path_.c_str(), std::strerror(errno));
+            return false;
+        }
+        foundation::Log::format("keychain: the original of %s is kept as %s", path_.c_str(),
+                                aside.c_str());
+        stored.original.reset();
+    }
+    return foundation::Sandbox::writeFileAtomically(path_, *text, 0600);
 }
 
-std::optional<KeychainItem> Keychain::find(const std::string& account) const {
-    auto items = load();
-    if (!items) return std::nullopt;
-    auto it = std::find_if(items->begin(), items->end(),
+std::optional<KeychainItem> Keychain::find(const Stored& stored, const std::string& account) const {
+    auto it = std::find_if(stored.items.begin(), stored.items.end(),
                            [&](const KeychainItem& item) { return item.account == account; });
-    if (it == items->end()) return std::nullopt;
+    if (it == stored.items.end()) return std::nullopt;
     return *it;
 }
 
+std::optional<KeychainItem> Keychain::find(const std::string& account) const {
+    auto stored = load();
+    if (!stored) return std::nullopt;
+    return find(*stored, account);
+}
+
 bool Keychain::add(const KeychainItem& item) {
-    auto items = load();
-    if (!items) return false;
-    bool exists = std::any_of(items->begin(), items->end(), [&](const KeychainItem& other) {
-        return other.account == item.account;
-    });
-    if (exists) return false;
-    items->push_back(item);
-    return save(*items);
+    auto stored = load();
+    if (!stored || find(*stored, item.account)) return false;
+    stored->items.push_back(item);
+    return save(*stored);
 }
 
 bool Keychain::update(const std::string& account, const std::optional<std::string>& generic) {
-    auto items = load();
-    if (!items) return false;
-    auto it = std::find_if(items->begin(), items->end(),
+    auto stored = load();
+    if (!stored) return false;
+    auto it = std::find_if(stored->items.begin(), stored->items.end(),
                            [&](const KeychainItem& item) { return item.account == account; });
-    if (it == items->end()) return false;
+    if (it == stored->items.end()) return false;
     it->generic = generic;
-    return save(*items);
+    return save(*stored);
 }
 
 std::optional<std::string> Keychain::stringForKey(const std::string& key) const {
     auto item = find(key);
     if (!item) return std::nullopt;
+    return item->generic;
+}
+
+std::optional<std::string> Keychain::intactStringForKey(const std::string& key) const {
+    auto stored = load();
+    if (!stored) return std::nullopt;
+    auto item = find(*stored, key);
+    if (!item) return std::nullopt;
+    if (stored->repaired.count(key)) {
+        foundation::Log::format("keychain: the item of %s in %s held bytes that were not UTF-8",
+                                key.c_str(), path_.c_str());
+        return std::nullopt;
+    }
     return item->generic;
 }
 

@@ -11,6 +11,7 @@
 #include "frameworks/runtime-src/Classes/AppDelegate.h"
 #include "frameworks/runtime-src/Classes/LaunchConfig.h"
 #include "frameworks/runtime-src/Classes/WritableRootProvider.h"
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "tests/support/TempDir.h"
@@ -131,6 +132,17 @@ TEST_F(LaunchConfigTest, ParseErrorIsLoggedWithPathAndKeepsEveryDefault) {
     EXPECT_TRUE(found) << "missing log line starting with: " << expected;
 }
 
+namespace {
+
+// ",0" n times.
+std::string zeros(size_t n) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += ",0";
+    return text;
+}
+
+}  // namespace
+
 TEST_F(LaunchConfigTest, HostileFilesLeaveDefaultsWithTheLogLine) {
     const std::string deep(300000, '[');
     struct Case {
@@ -143,6 +155,14 @@ TEST_F(LaunchConfigTest, HostileFilesLeaveDefaultsWithTheLogLine) {
         {"deep under init_cfg", "{\"init_cfg\": {\"entry\": \"x.js\", \"a\": " + deep, true},
         {"number past the double range",
          R"({"init_cfg": {"width": 5500008000000900001094162550000000000e00000300}})", false},
+        {"ten times its bytes",
+         R"({"init_cfg": {"entry": "x.js", "width": 1, "height": 2}, "pad": ")" +
+             std::string(10 * foundation::budget::kLaunchConfigFileBytes, 'p') + "\"}",
+         true},
+        {"ten times its values",
+         R"({"init_cfg": {"entry": "x.js", "width": 1, "height": 2}, "pad": [0)" +
+             zeros(10 * foundation::budget::kLaunchConfigFileValues) + "]}",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,6 +196,10 @@ TEST_F(LaunchConfigTest, HostileChannelFileGivesTheDefaultChannel) {
     const std::string deep(300000, '[');
     for (const std::string& text :
          {deep, "{\"channelName\": " + deep, deep + std::string(300000, ']'),
+          R"({"channelName": "abc", "pad": ")" +
+              std::string(10 * foundation::budget::kChannelFileBytes, 'p') + "\"}",
+          R"({"channelName": "abc", "pad": [0)" +
+              zeros(10 * foundation::budget::kChannelFileValues) + "]}",
           std::string(
               R"({"channelName": "abc", "n": 5500008000000900001094162550000000000e00000300})")}) {
         write(channelFile, text);

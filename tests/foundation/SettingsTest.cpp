@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
+#include "platform/foundation/Budgets.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Settings.h"
+#include "tests/foundation/AllocationMeter.h"
 #include "tests/support/TempDir.h"
 
 using namespace foundation;
@@ -65,6 +69,70 @@ TEST_F(SettingsTest, MissingOrMalformedFileLeavesNoSettings) {
     EXPECT_FALSE(s.load(dir.file("bad.json")));
     EXPECT_TRUE(Log::contains("is not a JSON object"));
     EXPECT_EQ(s.string("a"), "");
+}
+
+// Settings and the bundle's Info.json, each ten times over its bytes or its values: refused
+// with a log line, nothing of them taken, and what reading built bounded by the budget.
+TEST_F(SettingsTest, FilesOverTheirBudgetAreRefused) {
+    auto padded = [](const std::string& key, size_t bytes, size_t values) {
+        std::string text = "{\"" + key + "\": \"x\", \"pad\": [\"" + std::string(bytes, 'p') + "\"";
+        for (size_t i = 0; i < values; ++i) text += ",0";
+        return text + "]}";
+    };
+    const std::string bundle = dir.file("bundle");
+    ASSERT_TRUE(Sandbox::makeDirectories(bundle));
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t budget;
+        std::function<bool(const std::string&)> load;  // answers whether the key was read
+    } cases[] = {
+        {"settings, ten times its bytes",
+         padded("analyticsAppKey", 10 * budget::kSettingsFileBytes, 0), budget::kSettingsFileBytes,
+         [&](const std::string& text) {
+             EXPECT_TRUE(Sandbox::writeFileAtomically(dir.file("s.json"), text));
+             Settings::instance().load(dir.file("s.json"));
+             return Settings::instance().contains("analyticsAppKey");
+         }},
+        {"settings, ten times its values",
+         padded("analyticsAppKey", 0, 10 * budget::kSettingsFileValues), budget::kSettingsFileBytes,
+         [&](const std::string& text) {
+             EXPECT_TRUE(Sandbox::writeFileAtomically(dir.file("s.json"), text));
+             Settings::instance().load(dir.file("s.json"));
+             return Settings::instance().contains("analyticsAppKey");
+         }},
+        {"bundle info, ten times its bytes",
+         padded("bundleIdentifier", 10 * budget::kBundleInfoFileBytes, 0),
+         budget::kBundleInfoFileBytes,
+         [&](const std::string& text) {
+             EXPECT_TRUE(Sandbox::writeFileAtomically(bundle + "/Info.json", text));
+             Bundle::main().load(bundle);
+             return !Bundle::main().bundleIdentifier().empty();
+         }},
+        {"bundle info, ten times its values",
+         padded("bundleIdentifier", 0, 10 * budget::kBundleInfoFileValues),
+         budget::kBundleInfoFileBytes,
+         [&](const std::string& text) {
+             EXPECT_TRUE(Sandbox::writeFileAtomically(bundle + "/Info.json", text));
+             Bundle::main().load(bundle);
+             return !Bundle::main().bundleIdentifier().empty();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::clearCapture();
+        size_t built = 0;
+        bool read = true;
+        {
+            testsupport::AllocationMeter meter;
+            read = c.load(c.text);
+            built = meter.bytes();
+        }
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(Log::captured().empty());
+        EXPECT_LE(built, 4 * c.budget) << "what reading it built";
+    }
+    Bundle::main().load(VELLIMOR_SOURCE_DIR "/Resources");
 }
 
 TEST_F(SettingsTest, SecretComesFromTheEnvironmentFirstThenTheFile) {

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/foundation/AllocationMeter.h"
 #include "tests/foundation/BoundedCall.h"
 #include "tests/support/TempDir.h"
 
@@ -29,6 +31,11 @@ protected:
         std::string text;
         Sandbox::readFile(UserDefaults::standard().filePath(), text);
         return text;
+    }
+    static size_t logCount(const std::string& part) {
+        size_t n = 0;
+        for (const auto& line : Log::captured()) n += line.find(part) != std::string::npos;
+        return n;
     }
     testsupport::TempDir home;
 };
@@ -225,8 +232,137 @@ TEST_F(UserDefaultsTest, DamagedBytesInAStringAreRepairedInPlaceAndEveryOtherVal
             ASSERT_TRUE(d.setObject("run", Value(run)));
             EXPECT_TRUE(Strings::isValidUtf8(readFile()));
         }
-        EXPECT_FALSE(std::filesystem::exists(d.filePath() + ".damaged"));
+        // The repaired text replaced the damaged bytes, which are kept beside it once.
+        std::string kept;
+        EXPECT_EQ(Sandbox::readFile(d.filePath() + ".damaged", kept), c.repaired);
+        if (c.repaired) EXPECT_EQ(kept, c.text);
+        EXPECT_FALSE(std::filesystem::exists(d.filePath() + ".damaged-2"));
     }
+}
+
+TEST_F(UserDefaultsTest, RepairedFileIsWrittenOnlyOnceItsOriginalIsKept) {
+    auto& d = UserDefaults::standard();
+    const std::string path = d.filePath();
+    const std::string damaged =
+        "{\"kORDERURL_PREFIX\": \"http://pay.example.com\", \"n\": \"\xFF\"}";
+    // An earlier original is never written over: this one goes beside it.
+    ASSERT_TRUE(Sandbox::writeFileAtomically(path + ".damaged", "older"));
+    ASSERT_TRUE(Sandbox::writeFileAtomically(path, damaged));
+    d.reload();
+    ASSERT_TRUE(d.setObject("k", Value("v")));
+    std::string kept;
+    ASSERT_TRUE(Sandbox::readFile(path + ".damaged-2", kept));
+    EXPECT_EQ(kept, damaged);
+    ASSERT_TRUE(Sandbox::readFile(path + ".damaged", kept));
+    EXPECT_EQ(kept, "older");
+
+    // With every name beside it taken, the repaired form is not written over the original.
+    ASSERT_TRUE(Sandbox::writeFileAtomically(path, damaged));
+    for (int n = 3; n <= 100; ++n)
+        ASSERT_TRUE(Sandbox::writeFileAtomically(path + ".damaged-" + std::to_string(n), "older"));
+    d.reload();
+    Log::clearCapture();
+    EXPECT_FALSE(d.setObject("k", Value("v")));
+    EXPECT_TRUE(Log::contains("user defaults: cannot keep the original of " + path));
+    EXPECT_EQ(readFile(), damaged);
+    EXPECT_EQ(d.stringForKey("kORDERURL_PREFIX"), "http://pay.example.com");
+}
+
+namespace {
+
+// A list of n zeros, nested `depth` deep, as JSON: n values take two bytes each.
+std::string zeros(size_t n, size_t depth = 0) {
+    std::string text(depth, '[');
+    text += "[0";
+    for (size_t i = 1; i < n; ++i) text += ",0";
+    text += ']';
+    return text + std::string(depth, ']');
+}
+
+}  // namespace
+
+TEST_F(UserDefaultsTest, FileOverItsBudgetIsSetAsideAndWhatItBuildsIsBounded) {
+    auto& d = UserDefaults::standard();
+    const std::string path = d.filePath();
+    const size_t bytes = budget::kDefaultsFileBytes;
+    const size_t values = budget::kDefaultsFileValues;
+    std::string nestedLists = "{\"k\": [";
+    while (nestedLists.size() < 6 * bytes / 10) nestedLists += zeros(40, 100) + ",";
+    nestedLists += "0]}";
+    std::string manyKeys = "{";
+    for (size_t i = 0; i < 4 * values; ++i) manyKeys += "\"" + std::to_string(i) + "\":0,";
+    manyKeys += "\"k\":0}";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"ten times its bytes", "{\"k\": " + zeros(5 * bytes) + "}"},
+        {"ten times its values in a list", "{\"k\": " + zeros(10 * values) + "}"},
+        {"four times its values in keys", manyKeys},
+        {"lists nested a hundred deep", nestedLists},
+    };
+    int aside = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Sandbox::writeFileAtomically(path, c.text));
+        Log::clearCapture();
+        size_t built = 0;
+        {
+            testsupport::AllocationMeter meter;
+            d.reload();
+            built = meter.bytes();
+        }
+        EXPECT_LE(built, 4 * bytes) << "what reading it built";
+        EXPECT_TRUE(d.objectForKey("k").isAbsent());
+        const std::string keptAs = path + ".damaged" + (aside++ ? "-" + std::to_string(aside) : "");
+        std::string kept;
+        ASSERT_TRUE(Sandbox::readFile(keptAs, kept, nullptr, 20 * bytes));
+        EXPECT_EQ(kept, c.text);
+        EXPECT_TRUE(Log::contains("user defaults: " + path))
+            << testing::PrintToString(Log::captured());
+        // The run goes on with what it can keep.
+        ASSERT_TRUE(d.setObject("k", Value("v")));
+        d.reload();
+        EXPECT_EQ(d.stringForKey("k"), "v");
+    }
+}
+
+TEST_F(UserDefaultsTest, ValueTheReaderWouldRefuseIsNeverWritten) {
+    auto& d = UserDefaults::standard();
+    const size_t bytes = budget::kDefaultsFileBytes;
+    const size_t values = budget::kDefaultsFileValues;
+    ASSERT_TRUE(d.setObject("kORDERURL_PREFIX", Value("http://pay.example.com")));
+    ASSERT_TRUE(d.setObject("k", Value("old")));
+    const std::string before = readFile();
+    ValueList manyNumbers(10 * values, Value(0));
+    // Few enough values, but laid out a line each they pass the bytes.
+    ValueList longStrings(values / 2, Value(std::string(3 * bytes / values, 'x')));
+    Value deep = Value(ValueList{});
+    for (int i = 0; i < 600; ++i) deep = Value(ValueList{deep});
+    const struct {
+        const char* name;
+        Value value;
+    } cases[] = {
+        {"ten times its values", Value(manyNumbers)},
+        {"ten times its bytes in one string", Value(std::string(10 * bytes, 'x'))},
+        {"over its bytes once laid out", Value(longStrings)},
+        {"deeper than the reader goes", deep},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::clearCapture();
+        EXPECT_FALSE(d.setObject("k", c.value));
+        EXPECT_TRUE(Log::contains("user defaults: not writing " + d.filePath()));
+        EXPECT_EQ(readFile(), before) << "the old file is kept";
+        EXPECT_EQ(d.stringForKey("k"), "old") << "the value is not kept either";
+        EXPECT_FALSE(d.setObject("new key", c.value));
+        EXPECT_TRUE(d.objectForKey("new key").isAbsent());
+    }
+    // Whatever was refused, a later value is written and read back.
+    ASSERT_TRUE(d.setObject("k", Value("new")));
+    d.reload();
+    EXPECT_EQ(d.stringForKey("k"), "new");
+    EXPECT_EQ(d.stringForKey("kORDERURL_PREFIX"), "http://pay.example.com");
 }
 
 TEST_F(UserDefaultsTest, BundleIdentifierThatCannotNameAFileFallsBackToTheDefaultName) {

@@ -1,12 +1,13 @@
 // The keychain file of the sandbox. Whatever it holds, reading it never aborts; an item the
 // store accepts can be found again, and a store that refuses leaves the file exactly as it was.
+#include "platform/security/Keychain.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "platform/foundation/Sandbox.h"
-#include "platform/security/Keychain.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,11 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool accepted = keychain.setString("0123456789abcdef", "fuzz.account");
     if (accepted) {
         fuzzsupport::check(keychain.stringForKey("fuzz.account") == "0123456789abcdef",
-              "an accepted item is found again");
+                           "an accepted item is found again");
+        // What the write replaced, when it was damaged, is kept beside it byte for byte.
+        std::string kept;
+        if (foundation::Sandbox::readFile(path + ".damaged", kept))
+            fuzzsupport::check(kept == text, "a damaged file's bytes are kept as they were");
     } else {
         std::string after;
         fuzzsupport::check(foundation::Sandbox::readFile(path, after) && after == text,
-              "a refused store leaves the file as it was");
+                           "a refused store leaves the file as it was");
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
@@ -27,13 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::writeFile(defaults.filePath(), text);
 
     defaults.reload();
-    // A file whose only damage lies inside strings keeps every value, repaired, and stays put.
-    auto parsed = foundation::Json::parse(text);
+    // A file within its budget whose only damage lies inside strings keeps every value,
+    // repaired, and stays put.
+    const size_t values = foundation::budget::kDefaultsFileValues;
+    auto parsed = foundation::Json::parse(text, values);
+    bool repaired = false;
     if (!parsed) {
-        if (auto repaired = foundation::Json::withStringsRepaired(text))
-            parsed = foundation::Json::parse(*repaired);
+        if (auto fixed = foundation::Json::withStringsRepaired(text)) {
+            parsed = foundation::Json::parse(*fixed, values);
+            repaired = true;
+        }
     }
-    if (parsed && parsed.value->isDict()) {
+    if (parsed && parsed.value->isDict() && text.size() <= foundation::budget::kDefaultsFileBytes) {
         for (const auto& [key, value] : parsed.value->dict())
             fuzzsupport::check(defaults.objectForKey(key) == value, "a readable value is kept");
         fuzzsupport::check(!std::filesystem::exists(defaults.filePath() + ".damaged"),
@@ -48,5 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     defaults.reload();
     fuzzsupport::check(defaults.objectForKey("fuzz.stored") == stored,
                        "a stored value survives a reload");
+    if (parsed && parsed.value->isDict() && repaired &&
+        text.size() <= foundation::budget::kDefaultsFileBytes) {
+        std::string kept;
+        fuzzsupport::check(
+            foundation::Sandbox::readFile(defaults.filePath() + ".damaged", kept) && kept == text,
+            "a repaired file's original bytes are kept beside it");
+    }
     return 0;
 }

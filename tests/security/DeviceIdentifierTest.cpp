@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/security/DeviceIdentifier.h"
@@ -44,11 +45,17 @@ TEST_F(DeviceIdentifierTest, ReplacedFileIsKeptBesideItAndANewIdentifierStored) 
     const std::string id = "0123456789abcdef0123456789abcdef01234567";
     const std::string upper = "0123456789ABCDEF0123456789ABCDEF01234567";
     const std::string cases[] = {
-        "not-an-identifier",  upper,
-        upper + "\n",         id + " ",
-        "\xEF\xBB\xBF" + id,  id + std::string(1, '\0'),
-        id.substr(1),         id + "0",
+        "not-an-identifier",
+        upper,
+        upper + "\n",
+        id + " ",
+        "\xEF\xBB\xBF" + id,
+        id + std::string(1, '\0'),
+        id.substr(1),
+        id + "0",
         std::string(1, '\0'),
+        // Ten times the file's budget: set aside unread.
+        id + std::string(10 * foundation::budget::kDeviceIdentifierFileBytes, '\n'),
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -61,7 +68,8 @@ TEST_F(DeviceIdentifierTest, ReplacedFileIsKeptBesideItAndANewIdentifierStored) 
         std::string stored, kept;
         ASSERT_TRUE(foundation::Sandbox::readFile(identifier.path(), stored));
         EXPECT_EQ(stored, made + "\n");
-        ASSERT_TRUE(foundation::Sandbox::readFile(identifier.path() + ".damaged", kept));
+        ASSERT_TRUE(foundation::Sandbox::readFile(identifier.path() + ".damaged", kept, nullptr,
+                                                  cases[i].size()));
         EXPECT_EQ(kept, cases[i]);
         EXPECT_TRUE(foundation::Log::contains("holds no identifier; kept as " + identifier.path() +
                                               ".damaged"));

@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/foundation/Budgets.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/security/Keychain.h"
+#include "tests/foundation/AllocationMeter.h"
 #include "tests/foundation/BoundedCall.h"
 #include "tests/security/SandboxedTest.h"
 
@@ -73,23 +76,172 @@ TEST_F(KeychainTest, SetStringUpdatesAnExistingItemOrAddsOne) {
 
 TEST_F(KeychainTest, DamagedFileIsNeitherReadNorOverwritten) {
     Keychain keychain = Keychain::standard();
-    const char* damaged[] = {
+    const std::string damaged[] = {
         "{not json",
         "[1, 2]",
         R"({"items": {"account": "a"}})",
-        R"({"items": [{"class": "genp", "account": 7}]})",
-        R"({"items": [{"class": "genp", "account": "a", "generic": 5}]})",
-        R"({"items": [{"class": "cert", "account": "a"}]})",
+        "{\"items\": [{\"class\": \"genp\", \"account\": \"a\"}, " + std::string(70000, ' ') + "]}",
     };
-    for (const char* text : damaged) {
+    for (const std::string& text : damaged) {
+        SCOPED_TRACE(text.substr(0, 80));
         ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(keychain.path(), text));
         foundation::Log::clearCapture();
-        EXPECT_FALSE(keychain.find("a")) << text;
-        EXPECT_FALSE(keychain.setString("v", kAccount)) << text;
-        EXPECT_FALSE(keychain.add({"b", "v", std::nullopt})) << text;
-        EXPECT_EQ(fileText(keychain.path()), text);
-        EXPECT_TRUE(foundation::Log::contains("keychain: ")) << text;
+        EXPECT_FALSE(keychain.find("a"));
+        EXPECT_FALSE(keychain.setString("v", kAccount));
+        EXPECT_FALSE(keychain.add({"b", "v", std::nullopt}));
+        std::string now;
+        ASSERT_TRUE(foundation::Sandbox::readFile(keychain.path(), now));
+        EXPECT_EQ(now, text);
+        EXPECT_TRUE(foundation::Log::contains("keychain: "));
+        EXPECT_FALSE(std::filesystem::exists(keychain.path() + ".damaged"));
     }
+}
+
+// An item in JSON form, the generic attribute's JSON text given as it stands in the file.
+std::string item(const std::string& account, const std::string& generic) {
+    return R"({"class": "genp", "account": ")" + account + R"(", "generic": )" + generic + "}";
+}
+
+// Damage in one item costs that item alone, wherever it sits: every other item is read, and the
+// first write keeps the damaged file's bytes beside it, once.
+TEST_F(KeychainTest, DamagedItemIsMissingAndEveryOtherItemRead) {
+    Keychain keychain = Keychain::standard();
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::string id = "\"942875296b543a5d4601a152869945b932538415\"";
+    std::string deep = "\"x\"";
+    for (int i = 0; i < 600; ++i) deep = "[" + deep + "]";
+    const struct {
+        const char* name;
+        std::string damagedItem;  // the damaged item's text; the file ends inside it when cut
+        bool cut;
+        std::optional<std::string> read;  // what the damaged item's text reads as
+    } forms[] = {
+        {"truncated", item("A", "\"kept\"").substr(0, 40), true, std::nullopt},
+        {"nested 600 deep", item("A", deep), false, std::nullopt},
+        {"NaN", item("A", "NaN"), false, std::nullopt},
+        {"Infinity", item("A", "-Infinity"), false, std::nullopt},
+        {"not UTF-8",
+         item("A",
+              "\"9428\xFF"
+              "75296b\""),
+         false, "9428" + fffd + "75296b"},
+        {"raw NUL", item("A", std::string("\"94\0\"", 5)), false, "94" + fffd},
+        {"generic not a string", item("A", "5"), false, std::nullopt},
+        {"account not a string", R"({"class": "genp", "account": 7})", false, std::nullopt},
+        {"another class", R"({"class": "cert", "account": "A"})", false, std::nullopt},
+    };
+    for (const std::string& damagedAccount : {std::string("neighbour"), kAccount}) {
+        for (const auto& form : forms) {
+            SCOPED_TRACE(damagedAccount + ": " + form.name);
+            std::filesystem::remove_all(foundation::Sandbox::current().keychain());
+            ASSERT_TRUE(
+                foundation::Sandbox::makeDirectories(foundation::Sandbox::current().keychain()));
+            std::string damagedItem = form.damagedItem;
+            if (damagedAccount != "A") {
+                auto at = damagedItem.find("\"A\"");
+                if (at != std::string::npos) damagedItem.replace(at + 1, 1, damagedAccount);
+            }
+            const std::string intactAccount = damagedAccount == kAccount ? "neighbour" : kAccount;
+            const std::string text = R"({"items": [)" + item(intactAccount, id) + ", " +
+                                     damagedItem + (form.cut ? "" : "]}");
+            ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(keychain.path(), text));
+            foundation::Log::clearCapture();
+
+            EXPECT_EQ(keychain.stringForKey(intactAccount), id.substr(1, 40));
+            EXPECT_EQ(keychain.intactStringForKey(intactAccount), id.substr(1, 40));
+            auto damaged = keychain.find(damagedAccount);
+            EXPECT_EQ(damaged ? damaged->generic : std::nullopt, form.read);
+            EXPECT_FALSE(keychain.intactStringForKey(damagedAccount));
+            EXPECT_TRUE(foundation::Log::contains("keychain: " + keychain.path()));
+            EXPECT_EQ(fileText(keychain.path()), text) << "reading changes nothing";
+
+            // Writes go on; the damaged bytes are kept beside the file, byte for byte, once.
+            ASSERT_TRUE(keychain.setString("v1", "third"));
+            ASSERT_TRUE(keychain.setString("v2", "third"));
+            std::string kept;
+            ASSERT_TRUE(foundation::Sandbox::readFile(keychain.path() + ".damaged", kept));
+            EXPECT_EQ(kept, text);
+            EXPECT_FALSE(std::filesystem::exists(keychain.path() + ".damaged-2"));
+            Keychain later(keychain.path());
+            EXPECT_EQ(later.intactStringForKey(intactAccount), id.substr(1, 40));
+            EXPECT_EQ(later.stringForKey("third"), "v2");
+            damaged = later.find(damagedAccount);
+            EXPECT_EQ(damaged ? damaged->generic : std::nullopt, form.read);
+        }
+    }
+}
+
+TEST_F(KeychainTest, FileOverItsBudgetIsLeftAsItIsAndNothingIsWrittenOverIt) {
+    Keychain keychain = Keychain::standard();
+    const size_t bytes = foundation::budget::kKeychainFileBytes;
+    const size_t values = foundation::budget::kKeychainFileValues;
+    std::string manyValues = "[0";
+    for (size_t i = 1; i < 10 * values; ++i) manyValues += ",0";
+    manyValues += "]";
+    const struct {
+        const char* name;
+        std::string text;
+        bool readable;  // the identifier is still read
+    } cases[] = {
+        {"ten times its bytes",
+         R"({"items": [)" + item(kAccount, "\"" + std::string(10 * bytes, 'a') + "\"") + "]}",
+         false},
+        {"ten times its values in one item",
+         R"({"items": [)" + item(kAccount, "\"id\"") + ", " + item("other", manyValues) + "]}",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(foundation::Sandbox::current().keychain());
+        ASSERT_TRUE(
+            foundation::Sandbox::makeDirectories(foundation::Sandbox::current().keychain()));
+        ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(keychain.path(), c.text));
+        size_t built = 0;
+        std::optional<std::string> id;
+        {
+            testsupport::AllocationMeter meter;
+            id = keychain.stringForKey(kAccount);
+            built = meter.bytes();
+        }
+        EXPECT_LE(built, 8 * bytes) << "what reading it built";
+        EXPECT_EQ(id.has_value(), c.readable);
+        EXPECT_EQ(keychain.setString("v", "new"), c.readable);
+        std::string now;
+        ASSERT_TRUE(foundation::Sandbox::readFile(keychain.path(), now));
+        if (c.readable) {
+            EXPECT_LE(now.size(), bytes);
+        } else {
+            EXPECT_EQ(now, c.text) << "nothing is written over it";
+        }
+    }
+}
+
+TEST_F(KeychainTest, ItemsTheReaderWouldRefuseAreNeverWritten) {
+    Keychain keychain = Keychain::standard();
+    ASSERT_TRUE(keychain.add({kAccount, "stored", std::nullopt}));
+    const size_t bytes = foundation::budget::kKeychainFileBytes;
+    foundation::Log::clearCapture();
+    EXPECT_FALSE(keychain.add({"big", std::string(10 * bytes, 'x'), std::nullopt}));
+    EXPECT_FALSE(keychain.setString(std::string(10 * bytes, 'y'), kAccount));
+    EXPECT_EQ(Keychain(keychain.path()).stringForKey(kAccount), "stored");
+
+    // Small items pass the values before the bytes: a file holding all the items it may (four
+    // values each, besides the file's dictionary and list) takes no more.
+    foundation::ValueList items;
+    while (2 + 4 * (items.size() + 1) <= foundation::budget::kKeychainFileValues) {
+        items.push_back(foundation::ValueDict{
+            {"class", "genp"}, {"account", "k" + std::to_string(items.size())}, {"generic", "v"}});
+    }
+    const std::string full = foundation::Json::write(foundation::ValueDict{{"items", items}}, true);
+    ASSERT_LE(full.size(), bytes);
+    ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(keychain.path(), full));
+    EXPECT_EQ(keychain.stringForKey("k0"), "v");
+    EXPECT_TRUE(keychain.setString("w", "k0")) << "as many values as before";
+    foundation::Log::clearCapture();
+    EXPECT_FALSE(keychain.add({"one more", "v", std::nullopt}));
+    EXPECT_TRUE(foundation::Log::contains("keychain: not writing " + keychain.path()));
+    EXPECT_FALSE(Keychain(keychain.path()).find("one more"));
+    EXPECT_EQ(Keychain(keychain.path()).stringForKey("k0"), "w");
 }
 
 TEST_F(KeychainTest, PathThatIsNoRegularFileAnswersNoneAndFalseAtOnce) {

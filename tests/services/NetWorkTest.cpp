@@ -70,6 +70,59 @@ TEST_F(DeviceId, StoredTextIsReturnedAsStoredWhateverItsForm) {
     EXPECT_EQ(keychain().find(netWork::kIdentifierAccount)->generic, "OLD-id 42");
 }
 
+// Whatever damage the keychain file holds, the answer is the stored identifier when its item
+// is intact, and otherwise an identifier of the usual form; the damaged bytes are kept beside.
+TEST_F(DeviceId, DamagedKeychainNeverCostsTheIdentifierNorGivesAMalformedOne) {
+    const std::string stored = "942875296b543a5d4601a152869945b932538415";
+    const std::string account = netWork::kIdentifierAccount;
+    auto item = [](const std::string& who, const std::string& generic) {
+        return R"({"class": "genp", "account": ")" + who + R"(", "generic": )" + generic + "}";
+    };
+    std::string deep = "1";
+    for (int i = 0; i < 600; ++i) deep = "[" + deep + "]";
+    const std::string intact = item(account, "\"" + stored + "\"");
+    const struct {
+        const char* name;
+        std::string text;
+        bool keepsStored;
+    } cases[] = {
+        {"neighbour truncated",
+         R"({"items": [)" + intact + ", " + item("b", "\"xy\"").substr(0, 35), true},
+        {"neighbour nested 600 deep", R"({"items": [)" + intact + ", " + item("b", deep) + "]}",
+         true},
+        {"neighbour holding NaN", R"({"items": [)" + item("b", "NaN") + ", " + intact + "]}", true},
+        {"neighbour not UTF-8", R"({"items": [)" + item("b", "\"\xFF\"") + ", " + intact + "]}",
+         true},
+        {"identifier truncated",
+         R"({"items": [)" + item("b", "\"xy\"") + ", " + intact.substr(0, 70), false},
+        {"identifier holding NaN", R"({"items": [)" + item(account, "NaN") + "]}", false},
+        {"identifier not UTF-8",
+         R"({"items": [)" +
+             item(account, "\"" + stored.substr(0, 20) + "\xFF" + stored.substr(21) + "\"") + "]}",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(foundation::Sandbox::current().keychain());
+        ASSERT_TRUE(
+            foundation::Sandbox::makeDirectories(foundation::Sandbox::current().keychain()));
+        ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(keychain().path(), c.text));
+        foundation::Log::clearCapture();
+
+        std::string answer = netWork::AccessToUniqueIdentification();
+        EXPECT_TRUE(security::DeviceIdentifier::isWellFormed(answer)) << answer;
+        EXPECT_EQ(answer == stored, c.keepsStored) << answer;
+        EXPECT_EQ(logCount("存入钥匙串1"), c.keepsStored ? 0u : 1u);
+        EXPECT_EQ(netWork::AccessToUniqueIdentification(), answer) << "the same at every call";
+        EXPECT_EQ(keychain().intactStringForKey(account), answer);
+        if (!c.keepsStored) {
+            std::string kept;
+            ASSERT_TRUE(foundation::Sandbox::readFile(keychain().path() + ".damaged", kept));
+            EXPECT_EQ(kept, c.text) << "the damaged text is kept beside";
+        }
+    }
+}
+
 TEST_F(DeviceId, AnEmptyOrMissingTextIsReplacedInTheSameItem) {
     const std::optional<std::string> emptyTexts[] = {std::string(), std::nullopt};
     for (const auto& text : emptyTexts) {

@@ -13,7 +13,9 @@
 #include "engine/scripting/ScriptingCore.h"
 #include "frameworks/runtime-src/Classes/LaunchConfig.h"
 #include "frameworks/runtime-src/Classes/jsb_qd_auto.h"
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Settings.h"
 #include "sdk/umeng/MobClickCpp.h"
@@ -108,7 +110,10 @@ std::string AppDelegate::readChannelName() {
     std::string path = files->fullPathForFilename(kChannelFile);
     if (!path.empty() && files->isFileExist(path)) {
         std::string text = files->getStringFromFile(path);
-        auto parsed = foundation::Json::parseStored(text);
+        // Like any text that names no channel, a longer one gives the default, silently.
+        if (text.size() > foundation::budget::kChannelFileBytes) return result;
+        auto parsed =
+            foundation::Json::parseStored(text, nullptr, foundation::budget::kChannelFileValues);
         if (parsed && (*parsed.value)["channelName"].isString())
             result = (*parsed.value)["channelName"].string();
     }

@@ -6,6 +6,7 @@
 #include "engine/Console.h"
 #include "engine/FileUtils.h"
 #include "frameworks/runtime-src/Classes/WritableRootProvider.h"
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Json.h"
 
 namespace {
@@ -60,8 +61,14 @@ void LaunchConfig::readConfig() {
     files->setSearchPaths(paths);
 
     if (text.empty()) return;
+    if (text.size() > foundation::budget::kLaunchConfigFileBytes) {
+        cocos2d::log("read json file %s failed because of JSON text longer than %zu bytes",
+                     full.c_str(), foundation::budget::kLaunchConfigFileBytes);
+        return;
+    }
     // The platform parser: iterative with a depth limit, so a hostile file cannot take the stack.
-    auto parsed = foundation::Json::parseStored(text, full);
+    auto parsed =
+        foundation::Json::parseStored(text, full, foundation::budget::kLaunchConfigFileValues);
     if (!parsed) {
         cocos2d::log("read json file %s failed because of %s", full.c_str(), parsed.error.c_str());
         return;
