@@ -94,7 +94,7 @@ enum class Kind { Fifo, Folder, LinkToDevice };
 
 struct SpecialFileCase {
     const char* name;
-    std::string path;  // under the sandbox home; "{pid}" is this process's id
+    std::string path;  // under the sandbox home
     Kind kind;
 };
 
@@ -108,12 +108,7 @@ protected:
         AppShellFixture::TearDown();
     }
 
-    std::string path() const {
-        std::string p = options.home + "/" + GetParam().path;
-        if (auto at = p.find("{pid}"); at != std::string::npos)
-            p.replace(at, 5, std::to_string(::getpid()));
-        return p;
-    }
+    std::string path() const { return options.home + "/" + GetParam().path; }
 
     void make() {
         const std::string p = path();
@@ -169,15 +164,15 @@ TEST_P(LaunchSpecialFiles, AreRefusedWithTheirLineAndTheLaunchGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LaunchSpecialFiles,
-    ::testing::Values(
-        SpecialFileCase{"JournalFifo", "Library/Analytics/journal.jsonl", Kind::Fifo},
-        SpecialFileCase{"JournalFolder", "Library/Analytics/journal.jsonl", Kind::Folder},
-        SpecialFileCase{"JournalLinkToDevice", "Library/Analytics/journal.jsonl",
-                        Kind::LinkToDevice},
-        SpecialFileCase{"CrashStateFifo", kStatePath, Kind::Fifo},
-        SpecialFileCase{"CrashStateFolder", kStatePath, Kind::Folder},
-        SpecialFileCase{"CrashStateLinkToDevice", kStatePath, Kind::LinkToDevice},
-        SpecialFileCase{"ManifestSeedFifo", "Documents/project.manifest.seed-{pid}", Kind::Fifo}),
+    ::testing::Values(SpecialFileCase{"JournalFifo", "Library/Analytics/journal.jsonl", Kind::Fifo},
+                      SpecialFileCase{"JournalFolder", "Library/Analytics/journal.jsonl",
+                                      Kind::Folder},
+                      SpecialFileCase{"JournalLinkToDevice", "Library/Analytics/journal.jsonl",
+                                      Kind::LinkToDevice},
+                      SpecialFileCase{"CrashStateFifo", kStatePath, Kind::Fifo},
+                      SpecialFileCase{"CrashStateFolder", kStatePath, Kind::Folder},
+                      SpecialFileCase{"CrashStateLinkToDevice", kStatePath, Kind::LinkToDevice},
+                      SpecialFileCase{"ManifestFifo", "Documents/project.manifest", Kind::Fifo}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- one damaged string in a configuration file costs that string only ---

@@ -284,7 +284,7 @@ TEST_F(AppShellFixture, LaunchSeedWritesNothingIntoAnUnwritableDirectoryAndLeave
     EXPECT_FALSE(fs::exists(missing));
     cocos2d::FileUtils::getInstance()->setWritablePath("");
     for (const auto& entry : fs::directory_iterator(documentsPath())) {
-        EXPECT_EQ(entry.path().filename().string().find(".seed-"), std::string::npos)
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
             << entry.path();
     }
 }

@@ -1,8 +1,6 @@
 #include "frameworks/runtime-src/Classes/AppDelegate.h"
 
-#include <unistd.h>
 
-#include <cstdio>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -21,29 +19,6 @@
 #include "sdk/umeng/MobClickCpp.h"
 
 using namespace cocos2d;
-
-namespace {
-
-// Writes the whole text to a temporary file beside path and renames it into place, so a
-// manifest cut short by a crash can never stand as the seeded copy. Answers success silently.
-bool writeWholeFile(const std::string& path, const std::string& bytes) {
-    std::string temp = path + ".seed-" + std::to_string(::getpid());
-    const int fd =
-        foundation::Sandbox::openForWriting(temp, foundation::Sandbox::WriteMode::Truncate, 0644);
-    if (fd < 0) return false;
-    FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-        ::close(fd);
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = (std::fclose(file) == 0) && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
-}
-
-}  // namespace
 
 AppDelegate::AppDelegate() = default;
 
@@ -124,5 +99,8 @@ void AppDelegate::seedProjectManifest() {
     FileUtils* files = FileUtils::getInstance();
     std::string destination = files->getWritablePath() + kManifestName;
     if (files->isFileExist(destination)) return;
-    writeWholeFile(destination, files->getStringFromFile(kManifestSource));
+    // Atomic, so a manifest cut short by a crash never stands as the seeded copy, and a kill
+    // leaves no temporary file behind.
+    foundation::Sandbox::writeFileAtomically(destination, files->getStringFromFile(kManifestSource),
+                                             0644);
 }
