@@ -1,7 +1,5 @@
 #include "frameworks/runtime-src/Classes/AppDelegate.h"
 
-
-
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLViewImpl.h"
