@@ -119,6 +119,13 @@ bool FileUtils::isFileExist(const std::string& filename) const {
     return isRegularFile(fullPathForFilename(filename));
 }
 
+long FileUtils::getFileSize(const std::string& filename) const {
+    const std::string path = fullPathForFilename(filename);
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long>(st.st_size);
+}
+
 std::string FileUtils::getStringFromFile(const std::string& filename) const {
     WholeFileReader reader;
     {

@@ -38,6 +38,9 @@ public:
     // Relative names are looked up through the search paths.
     bool isFileExist(const std::string& filename) const;
     static bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+    // The size of the regular file the name leads to, or -1 when there is none; lets a reader
+    // with a small budget refuse a large file without reading it.
+    long getFileSize(const std::string& filename) const;
 
     // The reader's bytes up to the first zero byte; "" for null Data.
     std::string getStringFromFile(const std::string& filename) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -350,4 +351,45 @@ TEST(WritableRootProviderTest, ReplaceAllResumesAfterTheReplacement) {
         EXPECT_EQ(&replaceAllInString(text, c.pattern, c.replacement), &text);
         EXPECT_EQ(text, c.out) << c.text << " / " << c.pattern;
     }
+}
+
+// A launch configuration or channel file over its budget is refused by its size: the reader is
+// never handed it, so ten times the budget costs nothing to read.
+TEST_F(LaunchConfigTest, FilesOverTheirBudgetAreNeverRead) {
+    const std::string channelFile = folders().bundle + "/res/tov_Config.json";
+    std::filesystem::create_directories(folders().bundle + "/res");
+    std::vector<std::string> read;
+    auto* files = cocos2d::FileUtils::getInstance();
+    files->setWholeFileReader([&](const std::string& name, bool textMode) {
+        read.push_back(name);
+        return cocos2d::FileUtils::defaultWholeFileReader(name, textMode);
+    });
+    const std::string entry = R"({"init_cfg": {"entry": "x.js"}, "channelName": "abc"})";
+    struct Case {
+        const char* name;
+        std::string path;
+        size_t budget;
+        std::function<std::string()> load;  // what the file gives
+        std::string fallback;               // what is in force without it
+        std::string given;                  // what it gives when read
+    } cases[] = {
+        {"launch configuration", writableConfig(), foundation::budget::kLaunchConfigFileBytes,
+         [] { return LaunchConfig::getInstance()->entryFile(); }, "main.js", "x.js"},
+        {"channel file", channelFile, foundation::budget::kChannelFileBytes,
+         [] { return AppDelegate::readChannelName(); }, "unknowChannel", "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const size_t size : {10 * c.budget, c.budget + 1, c.budget}) {
+            SCOPED_TRACE(size);
+            LaunchConfig::purge();
+            read.clear();
+            write(c.path, entry + std::string(size - entry.size(), ' '));
+            const bool over = size > c.budget;
+            EXPECT_EQ(c.load(), over ? c.fallback : c.given);
+            EXPECT_EQ(std::count(read.begin(), read.end(), c.path), over ? 0 : 1);
+        }
+        std::filesystem::remove(c.path);
+    }
+    files->setWholeFileReader(nullptr);
 }

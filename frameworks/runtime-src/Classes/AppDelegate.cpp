@@ -81,9 +81,12 @@ std::string AppDelegate::readChannelName() {
     std::string result = kDefaultChannel;
     FileUtils* files = FileUtils::getInstance();
     std::string path = files->fullPathForFilename(kChannelFile);
+    // Like any text that names no channel, a longer one gives the default, silently; it is
+    // refused by its size before it is read.
+    if (files->getFileSize(path) > static_cast<long>(foundation::budget::kChannelFileBytes))
+        return result;
     if (!path.empty() && files->isFileExist(path)) {
         std::string text = files->getStringFromFile(path);
-        // Like any text that names no channel, a longer one gives the default, silently.
         if (text.size() > foundation::budget::kChannelFileBytes) return result;
         auto parsed =
             foundation::Json::parseStored(text, nullptr, foundation::budget::kChannelFileValues);

@@ -56,16 +56,21 @@ void LaunchConfig::readConfig() {
     paths.insert(paths.begin(), WritableRootProvider::getInstance()->writableRoot());
     files->setSearchPaths(paths);
     const std::string full = files->fullPathForFilename("config.json");
-    const std::string text = files->getStringFromFile(full);
     paths.erase(paths.begin());
     files->setSearchPaths(paths);
+    if (full.empty()) return;
 
-    if (text.empty()) return;
-    if (text.size() > foundation::budget::kLaunchConfigFileBytes) {
+    // Over its budget it is refused by its size, before a byte of it is read; the length is
+    // checked again after the read, for a file that grew in between.
+    const auto tooLong = [&] {
         cocos2d::log("read json file %s failed because of JSON text longer than %zu bytes",
                      full.c_str(), foundation::budget::kLaunchConfigFileBytes);
-        return;
-    }
+    };
+    if (files->getFileSize(full) > static_cast<long>(foundation::budget::kLaunchConfigFileBytes))
+        return tooLong();
+    const std::string text = files->getStringFromFile(full);
+    if (text.empty()) return;
+    if (text.size() > foundation::budget::kLaunchConfigFileBytes) return tooLong();
     // The platform parser: iterative with a depth limit, so a hostile file cannot take the stack.
     auto parsed =
         foundation::Json::parseStored(text, full, foundation::budget::kLaunchConfigFileValues);
