@@ -143,9 +143,9 @@ TEST_F(AnimationSurbObjects, ObjectsMadeInALoopEndWithTheScriptHeapsOutOfMemory)
         {
             testsupport::AllocationMeter meter;
             JS::RootedValue ignored(cx);
-            // Far more than the limit holds when nothing stops it.
+            // Three times what the limit holds, native and cells together.
             EXPECT_FALSE(ScriptingCore::getInstance()->evalString(
-                std::string("for (var i = 0; i < 4000000; i++) ") + row.make + ";", &ignored,
+                std::string("for (var i = 0; i < 400000; i++) ") + row.make + ";", &ignored,
                 "objects.js"))
                 << row.name;
             native = meter.bytes();
