@@ -9,6 +9,7 @@
 #include "app/AppController.h"
 #include "app/AppEnvironment.h"
 #include "app/LaunchOptions.h"
+#include "engine/scripting/JsBindings.h"
 #include "engine/scripting/ScriptingCore.h"
 #include "frameworks/runtime-src/Classes/runtime/RuntimeMessages.h"
 #include "platform/foundation/Log.h"
@@ -33,12 +34,15 @@ sim::CommandResult evaluate(const std::string& source) {
         JS_ClearPendingException(cx);
         return CommandResult::failure("the result has no text form");
     }
-    JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, text);
-    if (!utf8) {
+    // A result over the budget of script text is refused by its length, never copied.
+    std::string utf8;
+    if (!cocos2d::jsb_text_within_budget(cx, text, utf8, "simulator eval")) {
         JS_ClearPendingException(cx);
-        return CommandResult::failure("the result has no text form");
+        return CommandResult::failure("the result has no text form within " +
+                                      std::to_string(foundation::budget::kScriptTextChars) +
+                                      " characters");
     }
-    return CommandResult::success(utf8.get());
+    return CommandResult::success(utf8);
 }
 
 int launchError(const std::string& message) {

@@ -1,6 +1,9 @@
 // The engine core module as far as this system uses it: cc.log, cc.director, cc.eventManager
 // custom events, cc.textureCache.addImage, cc.fileUtils, require and __restartVM.
 
+#include <js/Conversions.h>
+
+#include <algorithm>
 #include <memory>
 
 #include "engine/Console.h"
@@ -10,8 +13,7 @@
 #include "engine/scripting/JsArgs.h"
 #include "engine/scripting/KeptValue.h"
 #include "engine/scripting/ScriptVm.h"
-
-#include <js/Conversions.h>
+#include "platform/foundation/Log.h"
 
 namespace cocos2d {
 
@@ -21,13 +23,36 @@ ScriptingCore* core() { return ScriptingCore::getInstance(); }
 
 // --- cc.log ---
 
+// The arguments are joined straight into the one line the log keeps: however many and however
+// long they are, only the line's worth of text is ever read, and the rest is only counted.
 bool js_cc_log(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    // Room is kept for the note, so the log does not cut the line again.
+    constexpr size_t kRoom = foundation::Log::kMaxLineBytes - 64;
     std::string line;
+    size_t left = 0;  // characters not logged
     for (unsigned i = 0; i < argc; ++i) {
-        if (i) line += ' ';
-        line += jsb_value_description(cx, args[i]);
+        if (i) {
+            if (line.size() < kRoom)
+                line += ' ';
+            else
+                ++left;
+        }
+        JS::RootedString str(cx, JS::ToString(cx, args[i]));
+        if (!str) {
+            // As String() would have it: a value whose text form throws shows nothing.
+            JS_ClearPendingException(cx);
+            continue;
+        }
+        // What cannot be read (out of memory) is counted as left out.
+        size_t notRead = 0;
+        const size_t start = line.size();
+        jsb_append_text(cx, str, kRoom - std::min(kRoom, start), line, &notRead);
+        // C text, as the log takes it: the first NUL ends the argument.
+        if (const size_t nul = line.find('\0', start); nul != std::string::npos) line.resize(nul);
+        left += notRead;
     }
+    if (left > 0) line += jsb_left_out_note(left);
     log("%s", line.c_str());
     args.rval().setUndefined();
     return true;
@@ -81,7 +106,8 @@ bool js_director_setAnimationInterval(JSContext* cx, unsigned argc, JS::Value* v
 }
 
 bool js_director_getTotalFrames(JSContext*, unsigned argc, JS::Value* vp) {
-    JS::CallArgsFromVp(argc, vp).rval().setNumber(static_cast<double>(Director::getInstance()->getTotalFrames()));
+    JS::CallArgsFromVp(argc, vp).rval().setNumber(
+        static_cast<double>(Director::getInstance()->getTotalFrames()));
     return true;
 }
 
@@ -144,14 +170,15 @@ bool js_eventManager_addCustomListener(JSContext* cx, unsigned argc, JS::Value* 
     std::string name;
     if (!args[0].isString()) return a.fail("Error eventName");
     if (!a.text(0, name, "Error eventName")) return false;
-    if (!args[1].isObject() || !JS::IsCallable(&args[1].toObject())) return a.fail("Error callback");
+    if (!args[1].isObject() || !JS::IsCallable(&args[1].toObject()))
+        return a.fail("Error callback");
 
     ScriptVm* vm = ScriptVm::from(cx);
     if (!vm) return a.raise("no script VM");
     // Shared: the native listener's callback must be copyable.
     auto function = std::make_shared<KeptValue>(cx, args[1]);
-    auto listener =
-        EventListenerCustom::create(name, [function](EventCustom* event) { deliverToScript(*function, event); });
+    auto listener = EventListenerCustom::create(
+        name, [function](EventCustom* event) { deliverToScript(*function, event); });
     Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
 
     uint64_t id = vm->nextListenerId();
@@ -191,7 +218,8 @@ bool js_eventManager_removeListener(JSContext* cx, unsigned argc, JS::Value* vp)
 bool js_eventManager_dispatchCustomEvent(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JsArgs a(cx, args, "js_eventManager_dispatchCustomEvent");
-    if (argc < 1 || argc > 2) return a.raise(jsb_format("wrong number of arguments: %u, was expecting 1 or 2", argc));
+    if (argc < 1 || argc > 2)
+        return a.raise(jsb_format("wrong number of arguments: %u, was expecting 1 or 2", argc));
     std::string name;
     if (!args[0].isString()) return a.fail("Error eventName");
     if (!a.text(0, name, "Error eventName")) return false;
@@ -316,12 +344,10 @@ void registerCoreClasses(JSContext* cx, JS::HandleObject global) {
     static const JSFunctionSpec fileFunctions[] = {
         JS_FN("isFileExist", js_fileUtils_isFileExist, 1, JSPROP_ENUMERATE),
         JS_FN("getStringFromFile", js_fileUtils_getStringFromFile, 1, JSPROP_ENUMERATE),
-        JS_FN("getWritablePath", js_fileUtils_getWritablePath, 0, JSPROP_ENUMERATE),
-        JS_FS_END};
+        JS_FN("getWritablePath", js_fileUtils_getWritablePath, 0, JSPROP_ENUMERATE), JS_FS_END};
     static const JSFunctionSpec globalFunctions[] = {
         JS_FN("require", js_require, 1, JSPROP_ENUMERATE),
-        JS_FN("__restartVM", js_restartVM, 0, JSPROP_ENUMERATE),
-        JS_FS_END};
+        JS_FN("__restartVM", js_restartVM, 0, JSPROP_ENUMERATE), JS_FS_END};
     JS_DefineFunctions(cx, director, directorFunctions);
     JS_DefineFunctions(cx, eventManager, eventFunctions);
     JS_DefineFunctions(cx, textureCache, textureFunctions);

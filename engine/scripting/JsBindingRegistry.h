@@ -2,13 +2,14 @@
 // The bindings' bookkeeping for one VM: proxies pairing native objects and script objects (both
 // ways) and the type map from a native class's run-time type name to its script class.
 
+#include <jsapi.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
-
-#include <jsapi.h>
 
 namespace cocos2d {
 
@@ -19,6 +20,9 @@ struct js_proxy_t {
     uint64_t id = 0;
     std::string rootName;  // empty: unnamed root
     std::unique_ptr<JS::PersistentRootedObject> obj;
+    // What the pairing and its native object hold outside the script heap, counted toward the
+    // VM's heap limit while the pairing lasts.
+    size_t nativeBytes = 0;
 };
 
 // A script class registered for a native class.
@@ -35,16 +39,20 @@ public:
     static constexpr size_t kProxySlot = 0;
 
     // Pairs the two; the script object must be of a class in the type map. A native pointer
-    // already paired is paired anew (its old proxy is dropped). Null on bad input.
-    js_proxy_t* newProxy(JSContext* cx, void* native, JS::HandleObject obj, const char* rootName = nullptr);
+    // already paired is paired anew (its old proxy is dropped). Null on bad input. The pairing's
+    // own bookkeeping and nativeBytes (what the native object holds) count as memory the script
+    // object owns, so scripts that make native objects meet the heap limit like any other.
+    js_proxy_t* newProxy(JSContext* cx, void* native, JS::HandleObject obj,
+                         const char* rootName = nullptr, size_t nativeBytes = 0);
     js_proxy_t* nativeProxy(void* native) const;
     js_proxy_t* jsProxy(JSObject* obj) const;
     void removeProxy(js_proxy_t* proxy);
     size_t proxyCount() const { return byNative_.size(); }
 
     // Adds the entry only when the type map has none under the name; answers the entry kept.
-    js_type_class_t* registerType(JSContext* cx, const std::string& typeName, const JSClass* jsclass,
-                                  JS::HandleObject proto, JS::HandleObject parentProto);
+    js_type_class_t* registerType(JSContext* cx, const std::string& typeName,
+                                  const JSClass* jsclass, JS::HandleObject proto,
+                                  JS::HandleObject parentProto);
     js_type_class_t* findType(const std::string& typeName) const;
     size_t typeCount() const { return types_.size(); }
 

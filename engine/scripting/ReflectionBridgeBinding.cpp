@@ -1,11 +1,12 @@
-// Script side of the reflection bridge: jsb.reflection.callStaticMethod(className, methodName, ...).
+// Script side of the reflection bridge: jsb.reflection.callStaticMethod(className, methodName,
+// ...).
+
+#include <js/String.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
-
-#include <js/String.h>
 
 #include "engine/scripting/EngineBindings.h"
 #include "engine/scripting/JsArgs.h"
@@ -20,21 +21,21 @@ constexpr const char* kFunction = "js_reflection_callStaticMethod";
 JS::Value resultToScript(JSContext* cx, const foundation::Value& v) {
     using K = foundation::Value::Kind;
     switch (v.kind()) {
-    case K::Absent:
-    case K::Dict:
-        return JS::NullValue();
-    case K::String:
-        return std_string_to_jsval(cx, v.string());
-    case K::Bool:
-        return JS::BooleanValue(v.boolValue());
-    case K::Int:
-    case K::UInt:
-    case K::Double:
-    case K::Float:
-        return JS::NumberValue(v.doubleValue());
-    case K::List:
-    case K::Object:
-        break;
+        case K::Absent:
+        case K::Dict:
+            return JS::NullValue();
+        case K::String:
+            return std_string_to_jsval(cx, v.string());
+        case K::Bool:
+            return JS::BooleanValue(v.boolValue());
+        case K::Int:
+        case K::UInt:
+        case K::Double:
+        case K::Float:
+            return JS::NumberValue(v.doubleValue());
+        case K::List:
+        case K::Object:
+            break;
     }
     return std_string_to_jsval(cx, v.description());
 }
@@ -42,8 +43,10 @@ JS::Value resultToScript(JSContext* cx, const foundation::Value& v) {
 // Reads a script string as UTF-8 up to its first NUL, as the bindings' text conversion does.
 // Plain ASCII is copied straight from the engine's characters (store(chars, length)); other text
 // goes through the engine's encoder.
+// A string over its budget is refused (logged) before it is flattened or read.
 template <class Store>
 bool readText(JSContext* cx, JS::HandleValue v, Store&& store) {
+    if (!jsb_text_fits_budget(v.toString(), kFunction)) return false;
     JSLinearString* linear = JS::StringToLinearString(cx, v.toString());
     if (!linear) return false;
     if (JS::LinearStringHasLatin1Chars(linear)) {
@@ -58,9 +61,9 @@ bool readText(JSContext* cx, JS::HandleValue v, Store&& store) {
         }
     }
     JS::RootedString str(cx, v.toString());
-    JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, str);
-    if (!utf8) return false;
-    store(utf8.get(), std::strlen(utf8.get()));
+    std::string text;
+    if (!jsb_text_within_budget(cx, str, text, kFunction)) return false;
+    store(text.data(), text.size());
     return true;
 }
 
@@ -91,8 +94,9 @@ private:
 // otherwise. Only valid while nothing can collect garbage.
 std::string_view storedLatin1(const JS::AutoRequireNoGC& nogc, JSLinearString* linear) {
     if (!JS::LinearStringHasLatin1Chars(linear)) return {};
-    return std::string_view(reinterpret_cast<const char*>(JS::GetLatin1LinearStringChars(nogc, linear)),
-                            JS::GetLinearStringLength(linear));
+    return std::string_view(
+        reinterpret_cast<const char*>(JS::GetLatin1LinearStringChars(nogc, linear)),
+        JS::GetLinearStringLength(linear));
 }
 
 // Whether a name reads as its stored characters (ASCII without NUL), so a later call can
@@ -120,22 +124,22 @@ void setReturnValue(JSContext* cx, JS::MutableHandleValue rval,
                     const ReflectionBridge::Result& result) {
     using Kind = ReflectionBridge::Result::Kind;
     switch (result.kind()) {
-    case Kind::Nothing:
-    case Kind::Other:
-        rval.setNull();
-        return;
-    case Kind::Bool:
-        rval.setBoolean(result.boolValue());
-        return;
-    case Kind::Int:
-        rval.setInt32(result.intValue());
-        return;
-    case Kind::Float:
-        rval.setNumber(static_cast<double>(result.floatValue()));
-        return;
-    case Kind::Object:
-        rval.set(resultToScript(cx, result.objectValue()));
-        return;
+        case Kind::Nothing:
+        case Kind::Other:
+            rval.setNull();
+            return;
+        case Kind::Bool:
+            rval.setBoolean(result.boolValue());
+            return;
+        case Kind::Int:
+            rval.setInt32(result.intValue());
+            return;
+        case Kind::Float:
+            rval.setNumber(static_cast<double>(result.floatValue()));
+            return;
+        case Kind::Object:
+            rval.set(resultToScript(cx, result.objectValue()));
+            return;
     }
 }
 
@@ -153,9 +157,9 @@ const ReflectionBridge::Method* findByName(JSContext* cx, const JS::CallArgs& ar
         return nullptr;
     }
     const ReflectionBridge::Method* method =
-        rememberable ? scope.find(className.view(), selector.view(), args[0].toString(),
-                                  args[1].toString())
-                     : scope.find(className.view(), selector.view());
+        rememberable
+            ? scope.find(className.view(), selector.view(), args[0].toString(), args[1].toString())
+            : scope.find(className.view(), selector.view());
     if (!method)
         a.fail("no class method \"" + selector.str() + "\" in class \"" + className.str() + "\"");
     return method;
@@ -164,10 +168,14 @@ const ReflectionBridge::Method* findByName(JSContext* cx, const JS::CallArgs& ar
 bool js_reflection_callStaticMethod(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JsArgs a(cx, args, kFunction);
-    if (argc < 2) return a.raise(jsb_format("wrong number of arguments: %u, was expecting at least 2", argc));
+    if (argc < 2)
+        return a.raise(jsb_format("wrong number of arguments: %u, was expecting at least 2", argc));
     if (!args[0].isString()) return a.fail("Error className");
     if (!args[1].isString()) return a.fail("Error methodName");
-    // Flattened here so that the lookup below can read both names in place.
+    // Flattened here so that the lookup below can read both names in place; never a name over
+    // its budget.
+    if (!jsb_text_fits_budget(args[0].toString(), kFunction)) return a.fail("Error className");
+    if (!jsb_text_fits_budget(args[1].toString(), kFunction)) return a.fail("Error methodName");
     if (!JS::StringToLinearString(cx, args[0].toString())) return a.fail("Error className");
     if (!JS::StringToLinearString(cx, args[1].toString())) return a.fail("Error methodName");
 
@@ -206,8 +214,11 @@ bool js_reflection_callStaticMethod(JSContext* cx, unsigned argc, JS::Value* vp)
         JS::HandleValue v = args[p + 2];
         foundation::Value& entry = params[p];
         if (v.isString()) {
-            auto store = [&entry](const char* chars, size_t length) { setText(entry, chars, length); };
-            if (!readText(cx, v, store)) return a.fail(jsb_format("Error argument %u", unsigned(p)));
+            auto store = [&entry](const char* chars, size_t length) {
+                setText(entry, chars, length);
+            };
+            if (!readText(cx, v, store))
+                return a.fail(jsb_format("Error argument %u", unsigned(p)));
         } else if (v.isNumber()) {
             entry = foundation::Value(static_cast<float>(v.toNumber()));
         } else if (v.isBoolean()) {
@@ -244,7 +255,8 @@ void registerReflectionBridge(JSContext* cx, JS::HandleObject global) {
     if (!jsb) return;
     JS::RootedObject reflection(cx, JS_NewPlainObject(cx));
     if (!reflection) return;
-    JS_DefineFunction(cx, reflection, "callStaticMethod", js_reflection_callStaticMethod, 2, JSPROP_ENUMERATE);
+    JS_DefineFunction(cx, reflection, "callStaticMethod", js_reflection_callStaticMethod, 2,
+                      JSPROP_ENUMERATE);
     JS_DefineProperty(cx, jsb, "reflection", reflection, JSPROP_ENUMERATE);
 }
 

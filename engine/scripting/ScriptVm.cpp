@@ -1,20 +1,27 @@
 #include "engine/scripting/ScriptVm.h"
 
+#include <js/Conversions.h>
 #include <js/ErrorReport.h>
 #include <js/Exception.h>
 #include <js/Initialization.h>
 #include <js/Interrupt.h>
 #include <js/MemoryCallbacks.h>
+#include <js/Object.h>
+#include <js/SavedFrameAPI.h>
+#include <js/String.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "engine/Console.h"
 #include "engine/Director.h"
+#include "engine/scripting/JsBindings.h"
 #include "engine/scripting/SelfHostedCache.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 
 namespace cocos2d {
@@ -117,20 +124,49 @@ std::unique_ptr<ScriptVm> ScriptVm::create(size_t heapLimitBytes) {
 
 void ScriptVm::startHeapWatch() {
     residentAtLastCheck_ = residentBytes();
-    heapWatch_ = std::thread([this] {
-        std::unique_lock lock(heapWatchMutex_);
-        while (!heapWatchWake_.wait_for(lock, kHeapWatchPeriod,
-                                        [this] { return heapWatchStopping_; })) {
-            // A quarter of the limit of growth nobody has measured: the engine's own count may not
-            // hold it yet, so the next check point collects and counts.
-            if (residentBytes() <= residentAtLastCheck_ + heapLimit_ / 4) continue;
-            processGrewUnseen_ = true;
-            heapCheckDue_ = true;
-            // Safe from any thread: it only flags the context.
-            JS_RequestInterruptCallback(cx_);
-        }
-    });
+    heapWatch_ = std::thread([this] { heapWatchLoop(); });
 }
+
+void ScriptVm::heapWatchLoop() {
+    std::unique_lock lock(heapWatchMutex_);
+    uint64_t seen = scriptRuns_;
+    while (!heapWatchStopping_) {
+        if (!scriptsRunning_ && scriptRuns_ == seen) {
+            // Nothing ran since the last look: sleep until scripts run again. The flag is set
+            // before looking once more, so an entry that began meanwhile is seen here or wakes us.
+            heapWatchAsleep_ = true;
+            if (scriptsRunning_ || scriptRuns_ != seen) {
+                heapWatchAsleep_ = false;
+            } else {
+                heapWatchWake_.wait(lock,
+                                    [this] { return heapWatchStopping_ || !heapWatchAsleep_; });
+                continue;
+            }
+        }
+        seen = scriptRuns_;
+        if (heapWatchWake_.wait_for(lock, kHeapWatchPeriod, [this] { return heapWatchStopping_; }))
+            break;
+        // A quarter of the limit of growth nobody has measured: the engine's own count may not
+        // hold it yet, so the next check point collects and counts.
+        if (!scriptsRunning_ || residentBytes() <= residentAtLastCheck_ + heapLimit_ / 4) continue;
+        processGrewUnseen_ = true;
+        heapCheckDue_ = true;
+        // Safe from any thread: it only flags the context.
+        JS_RequestInterruptCallback(cx_);
+    }
+}
+
+void ScriptVm::beginScripts() {
+    scriptRuns_.fetch_add(1);
+    scriptsRunning_ = true;
+    if (heapWatchAsleep_.exchange(false)) {
+        // Under the lock, so the watch cannot miss it between its check and its wait.
+        std::lock_guard lock(heapWatchMutex_);
+        heapWatchWake_.notify_one();
+    }
+}
+
+void ScriptVm::endScripts() { scriptsRunning_ = false; }
 
 void ScriptVm::stopHeapWatch() {
     if (!heapWatch_.joinable()) return;
@@ -234,25 +270,93 @@ ScriptVm::~ScriptVm() {
 ScriptVm::Entry::Entry(JSContext* cx) : vm_(ScriptVm::from(cx)) {
     if (!vm_) return;
     life_ = vm_->life_;
-    ++vm_->entryDepth_;
+    if (vm_->entryDepth_++ == 0) vm_->beginScripts();
 }
 
 ScriptVm::Entry::~Entry() {
     if (!vm_ || life_.expired()) return;
-    --vm_->entryDepth_;
+    if (--vm_->entryDepth_ == 0) vm_->endScripts();
     vm_->runPendingJobs();
 }
 
 void ScriptVm::runPendingJobs() {
     if (entryDepth_ > 0) return;
-    // The queue runs as one entry: scripts its jobs call into do not drain it again.
+    // The queue runs as one entry: scripts its jobs call into do not drain it again. The
+    // director asks every frame; an empty queue wakes no heap watch.
+    const bool scripts = !jobs_->empty();
     ++entryDepth_;
+    if (scripts) beginScripts();
     jobs_->runJobs(cx_);
+    if (scripts) endScripts();
     --entryDepth_;
 }
 
 const KeptValue* ScriptVm::setScriptEventData(const KeptValue* data) {
     return std::exchange(scriptEventData_, data);
+}
+
+namespace {
+
+// A string longer than the log line shows is not handed to the engine's report, which copies
+// the whole text.
+bool longerThanTheLine(const JS::Value& v) {
+    return v.isString() && JS::GetStringLength(v.toString()) > foundation::Log::kMaxLineBytes;
+}
+
+}  // namespace
+
+// The engine's report of an exception copies its whole text (an error's message and name, or
+// what a thrown value's toString answers), however long. Anything but an error whose texts fit
+// the line is written here instead, from the start of its text, read in place.
+bool ScriptVm::reportWithoutCopy(JSContext* cx, const JS::ExceptionStack& exnStack) {
+    JS::RootedValue exn(cx, exnStack.exception());
+    JS::RootedString text(cx);
+    if (exn.isObject()) {
+        JS::RootedObject object(cx, &exn.toObject());
+        js::ESClass kind = js::ESClass::Other;
+        if (!JS::GetBuiltinClass(cx, object, &kind)) return false;
+        if (kind == js::ESClass::Error) {
+            JS::RootedValue name(cx), message(cx);
+            if (!JS_GetProperty(cx, object, "name", &name) ||
+                !JS_GetProperty(cx, object, "message", &message)) {
+                JS_ClearPendingException(cx);
+                return false;
+            }
+            if (!longerThanTheLine(name) && !longerThanTheLine(message)) return false;
+            // As the error's own text reads: "name: message", joined without a copy.
+            JS::RootedString nameText(cx, JS::ToString(cx, name));
+            JS::RootedString separator(cx, JS_NewStringCopyZ(cx, ": "));
+            JS::RootedString head(
+                cx, nameText && separator ? JS_ConcatStrings(cx, nameText, separator) : nullptr);
+            JS::RootedString messageText(cx, head ? JS::ToString(cx, message) : nullptr);
+            text = messageText ? JS_ConcatStrings(cx, head, messageText) : nullptr;
+        }
+    } else if (!longerThanTheLine(exn)) {
+        return false;
+    }
+    if (!text) {
+        JS_ClearPendingException(cx);
+        text = JS::ToString(cx, exn);
+    }
+    JS_ClearPendingException(cx);
+    std::string file = "(unknown)";
+    uint32_t line = 0;
+    JS::RootedObject frame(cx, exnStack.stack());
+    JS::RootedString source(cx);
+    if (frame && JS::GetSavedFrameSource(cx, nullptr, frame, &source) == JS::SavedFrameResult::Ok &&
+        source) {
+        file.clear();
+        jsb_append_text(cx, source, foundation::budget::kLogLineBytes, file);
+        JS::GetSavedFrameLine(cx, nullptr, frame, &line);
+    }
+    JS_ClearPendingException(cx);
+    std::string message;
+    size_t left = 0;
+    if (text) jsb_append_text(cx, text, foundation::Log::kMaxLineBytes - 64, message, &left);
+    message.resize(std::strlen(message.c_str()));
+    if (left > 0) message += jsb_left_out_note(left);
+    log("JS: %s:%u:%s", file.c_str(), static_cast<unsigned>(line), message.c_str());
+    return true;
 }
 
 void ScriptVm::reportPendingException(JSContext* cx) {
@@ -273,6 +377,7 @@ void ScriptVm::reportPendingException(JSContext* cx) {
         log("JS: an uncatchable error happened");
         return;
     }
+    if (reportWithoutCopy(cx, exnStack)) return;
     JS::ErrorReportBuilder builder(cx);
     if (!builder.init(cx, exnStack, JS::ErrorReportBuilder::WithSideEffects)) {
         JS_ClearPendingException(cx);

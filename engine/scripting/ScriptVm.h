@@ -4,6 +4,7 @@
 // code. The context points back at it, so code holding a JSContext* finds its VM without the
 // script core; cleaning the VM up is dropping this object.
 
+#include <js/Exception.h>
 #include <js/GCAPI.h>
 #include <jsapi.h>
 
@@ -33,7 +34,8 @@ public:
     static constexpr int64_t kDefaultHeapLimitMiB = 256;
     static constexpr int64_t kMinHeapLimitMiB = 16;
     static constexpr int64_t kMaxHeapLimitMiB = 2048;
-    // How often the heap is measured between collections: a fast runaway grows a few MiB in it.
+    // How often the heap is measured between collections while scripts run: a fast runaway
+    // grows a few MiB in it. While no script runs the watch sleeps and wakes nobody.
     static constexpr std::chrono::milliseconds kHeapWatchPeriod{10};
     // The ceiling the settings ask for ("scriptHeapLimitMiB"); a value out of range is logged and
     // the default used.
@@ -94,6 +96,7 @@ private:
     static void afterNurseryCollection(JSContext* cx, JS::GCNurseryProgress progress, JS::GCReason);
     static bool checkHeap(JSContext* cx);
     static void onOutOfMemory(JSContext* cx, void* vm);
+    static bool reportWithoutCopy(JSContext* cx, const JS::ExceptionStack& exnStack);
     void attach(KeptValue* value) { kept_.insert(value); }
     void detach(KeptValue* value) { kept_.erase(value); }
 
@@ -108,9 +111,17 @@ private:
     bool checkingHeap_ = false;
     // Memory a script grows without making cells (one array's elements) starts no collection;
     // the watch asks for a check point now and then. It only measures: a script that loops
-    // without allocating runs on.
+    // without allocating runs on. It looks only while scripts run or ran since its last look,
+    // and otherwise sleeps until the next outermost entry wakes it.
     void startHeapWatch();
     void stopHeapWatch();
+    void heapWatchLoop();
+    // The outermost entry into scripts begins or ends.
+    void beginScripts();
+    void endScripts();
+    std::atomic<bool> scriptsRunning_{false};
+    std::atomic<uint64_t> scriptRuns_{0};
+    std::atomic<bool> heapWatchAsleep_{false};
     std::thread heapWatch_;
     std::mutex heapWatchMutex_;
     std::condition_variable heapWatchWake_;

@@ -71,6 +71,11 @@ inline constexpr size_t kKeptLinkRequests = 16;
 inline constexpr size_t kKeptLinkRequestBytes = 64 * 1024;
 
 // ---- Script values handed to native code --------------------------------------------------
+// A script text a native entry takes whole (class and method names, bridge and binding
+// arguments, the clipboard, share texts, event names, paths): real ones are a few KB. A longer
+// one is refused by its length, before it is flattened or copied; 1 Mi characters is at most
+// 3 MiB of UTF-8. Texts only shown (the log, a thrown value) are cut to the log line instead.
+inline constexpr size_t kScriptTextChars = size_t{1} << 20;
 
 // ---- Text laid out on screen --------------------------------------------------------------
 // The most characters one text is laid out with, whatever its box: a phone screen of 14 pt text

@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -345,6 +347,70 @@ TEST(VellimorExe, ExitsCleanlyWhileThePaymentCentreIsOpen) {
     ProgramRun run = runVellimor("--bundle " + demoBundle() + " --home " + dir.file("home") +
                                  " --scenario " + scenario);
     EXPECT_EQ(run.status, 0) << run.output;
+}
+
+// The context switches of every thread of a process so far: each wake-up of a thread is one.
+long contextSwitches(pid_t pid) {
+    long total = 0;
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(tasks, error)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return total;
+}
+
+TEST(VellimorExe, AnIdleApplicationWaitingForInputWakesNobody) {
+    testsupport::TempDir dir;
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(fromChild), 0);
+    const std::string program = std::string(VELLIMOR_BINARY_DIR) + "/app/vellimor";
+    const std::string bundle = demoBundle(), home = dir.file("home");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(toChild[0], 0);
+        ::dup2(fromChild[1], 1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2);
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        ::execl(program.c_str(), program.c_str(), "--bundle", bundle.c_str(), "--home",
+                home.c_str(), "--stdin", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    FILE* commands = ::fdopen(toChild[1], "w");
+    FILE* replies = ::fdopen(fromChild[0], "r");
+    ASSERT_TRUE(commands && replies);
+    // A script has run (the launch's and this one), and the main thread waits for the next line.
+    std::fputs("eval [1, 2, 3].map(function (x) { return x * 2; }).join()\n", commands);
+    std::fflush(commands);
+    char reply[256] = {};
+    ASSERT_TRUE(std::fgets(reply, sizeof reply, replies));
+    EXPECT_STREQ(reply, "ok: 2,4,6\n");
+
+    constexpr int kSeconds = 3;
+    const long before = contextSwitches(pid);
+    ::sleep(kSeconds);
+    const long wakeUps = contextSwitches(pid) - before;
+    // At most a few a second (nothing of the application's own needs any).
+    EXPECT_LE(wakeUps, 2 * kSeconds) << wakeUps << " wake-ups in " << kSeconds << " s";
+
+    std::fputs("quit\n", commands);
+    std::fclose(commands);
+    std::fclose(replies);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(VellimorExe, AFailingScenarioCommandExitsWithOne) {

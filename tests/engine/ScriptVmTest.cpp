@@ -340,10 +340,11 @@ TEST_F(HeapLimitTest, RunawayAllocationStopsNearTheLimitWithItsLocationAndTheVmG
         EXPECT_TRUE(logged("JS: runaway.js:2:out of memory")) << row.name;
         EXPECT_FALSE(JS_IsExceptionPending(cx)) << row.name;
 
-        // Measured while it ran: the heap never got far past the limit.
+        // Measured while it ran: the heap never got far past the limit. Stopped at the limit it
+        // peaks near 1.25 times it; a heap let grow to twice the limit is caught.
         const double peak = std::stod(global("peak"));
         EXPECT_GT(peak, 0) << row.name;
-        EXPECT_LT(peak, 2.0 * static_cast<double>(limit)) << row.name;
+        EXPECT_LT(peak, 1.5 * static_cast<double>(limit)) << row.name;
         // The runaway's garbage goes; the VM allocates and runs as before.
         JS_GC(cx);
         EXPECT_LT(core()->vm()->heapBytes(), limit / 4) << row.name;
@@ -384,7 +385,7 @@ TEST_F(HeapLimitTest, OneArrayGrownOnlyWithNumbersStopsNearTheLimit) {
         // What it held when it stopped, eight bytes a number; the array is garbage now.
         const double kept = std::stod(global("n")) * 8;
         EXPECT_GT(kept, 0) << row.name;
-        EXPECT_LT(kept, 2.0 * static_cast<double>(limit)) << row.name;
+        EXPECT_LT(kept, 1.5 * static_cast<double>(limit)) << row.name;
         JS_GC(cx);
         EXPECT_LT(core()->vm()->heapBytes(), limit / 4) << row.name;
         EXPECT_EQ(eval("[1, 2, 3].map(function (x) { return x * 2; }).join()"), "2,4,6")

@@ -10,6 +10,7 @@
 #include "engine/scripting/EngineBindings.h"
 #include "engine/scripting/ReflectionBridge.h"
 #include "engine/scripting/ScriptingCore.h"
+#include "platform/foundation/Budgets.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using cocos2d::ReflectionBridge;
@@ -28,15 +29,26 @@ Result answer(const std::vector<Value>& args) {
     }
     const std::string first = args.empty() ? std::string() : args[0].stringValue();
     switch (nextAnswer % 9) {
-        case 0: return Result::nothing();
-        case 1: return Result::boolean(!first.empty());
-        case 2: return Result::integer(static_cast<int>(first.size()));
-        case 3: return Result::floating(args.empty() ? 0.0f : static_cast<float>(args[0].doubleValue()));
-        case 4: return Result::object(Value(first));
-        case 5: return Result::object(Value(foundation::ValueDict{{"k", Value(first)}, {"n", Value(1.5)}}));
-        case 6: return Result::object(Value(foundation::ValueList{Value(first), Value()}));
-        case 7: return Result::object(Value());
-        default: return Result::otherKind("struct CGRect");
+        case 0:
+            return Result::nothing();
+        case 1:
+            return Result::boolean(!first.empty());
+        case 2:
+            return Result::integer(static_cast<int>(first.size()));
+        case 3:
+            return Result::floating(args.empty() ? 0.0f
+                                                 : static_cast<float>(args[0].doubleValue()));
+        case 4:
+            return Result::object(Value(first));
+        case 5:
+            return Result::object(
+                Value(foundation::ValueDict{{"k", Value(first)}, {"n", Value(1.5)}}));
+        case 6:
+            return Result::object(Value(foundation::ValueList{Value(first), Value()}));
+        case 7:
+            return Result::object(Value());
+        default:
+            return Result::otherKind("struct CGRect");
     }
 }
 
@@ -57,7 +69,8 @@ std::string stringLiteral(std::string_view bytes) {
     bytes = bytes.substr(0, 512);  // keeps the call within the engine's argument limits
     for (size_t i = 0; i < bytes.size(); i += 2) {
         unsigned unit = static_cast<uint8_t>(bytes[i]);
-        if (i + 1 < bytes.size()) unit |= static_cast<unsigned>(static_cast<uint8_t>(bytes[i + 1])) << 8;
+        if (i + 1 < bytes.size())
+            unit |= static_cast<unsigned>(static_cast<uint8_t>(bytes[i + 1])) << 8;
         if (!codes.empty()) codes += ',';
         codes += std::to_string(unit);
     }
@@ -73,22 +86,47 @@ std::string doubleLiteral(fuzzsupport::InputReader& input) {
     return "new Float64Array(new Uint8Array([" + bytes + "]).buffer)[0]";
 }
 
+// A string of one repeated unit, up to sixteen times the budget of script text: a rope the
+// script makes for almost nothing, which the bridge must refuse by its length.
+std::string longString(fuzzsupport::InputReader& input) {
+    const unsigned unit = input.byte() | (unsigned{input.byte()} << 8);
+    const size_t length = (size_t{input.byte()} + 1) * (foundation::budget::kScriptTextChars / 16);
+    return "String.fromCharCode(" + std::to_string(unit) + ").repeat(" + std::to_string(length) +
+           ")";
+}
+
 std::string argument(fuzzsupport::InputReader& input) {
-    switch (input.byte() % 14) {
-        case 0: return stringLiteral(input.piece());
-        case 1: return doubleLiteral(input);
-        case 2: return "true";
-        case 3: return "false";
-        case 4: return "null";
-        case 5: return "undefined";
-        case 6: return "({})";
-        case 7: return "[1, 'a']";
-        case 8: return "(function () {})";
-        case 9: return "Symbol('s')";
-        case 10: return "10n";
-        case 11: return "new String('boxed')";
-        case 12: return "({ toString() { throw new Error('no text'); } })";
-        default: return std::to_string(static_cast<int8_t>(input.byte()));
+    switch (input.byte() % 15) {
+        case 0:
+            return stringLiteral(input.piece());
+        case 1:
+            return doubleLiteral(input);
+        case 2:
+            return "true";
+        case 3:
+            return "false";
+        case 4:
+            return "null";
+        case 5:
+            return "undefined";
+        case 6:
+            return "({})";
+        case 7:
+            return "[1, 'a']";
+        case 8:
+            return "(function () {})";
+        case 9:
+            return "Symbol('s')";
+        case 10:
+            return "10n";
+        case 11:
+            return "new String('boxed')";
+        case 12:
+            return "({ toString() { throw new Error('no text'); } })";
+        case 13:
+            return longString(input);
+        default:
+            return std::to_string(static_cast<int8_t>(input.byte()));
     }
 }
 

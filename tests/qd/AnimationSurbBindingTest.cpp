@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/scripting/JsBindings.h"
+#include "engine/scripting/ScriptVm.h"
 #include "frameworks/runtime-src/Classes/AnimationSurb.h"
+#include "tests/foundation/AllocationMeter.h"
 #include "tests/qd/QdFixture.h"
 
 using cocos2d::ScriptingCore;
@@ -120,6 +122,44 @@ TEST_F(AnimationSurbObjects, CreatedAndConstructedObjectsAreRootedTheirOwnWay) {
     EXPECT_EQ(ScriptingCore::getInstance()->bindings().proxyCount(), 2u);
 }
 
+TEST_F(AnimationSurbObjects, ObjectsMadeInALoopEndWithTheScriptHeapsOutOfMemory) {
+    // Each object is kept for the process, natively too; what they hold there counts toward
+    // the script heap, or a loop grows the process far past the limit.
+    constexpr size_t kLimitMiB = 32;
+    const size_t limit = kLimitMiB << 20;
+    foundation::Settings::instance().set("scriptHeapLimitMiB",
+                                         foundation::Value(int64_t{kLimitMiB}));
+    struct Row {
+        const char* name;
+        const char* make;
+    };
+    const Row rows[] = {{"constructed", "new qd.AnimationSurb()"},
+                        {"created", "qd.AnimationSurb.create()"}};
+    for (const Row& row : rows) {
+        JSContext* cx = startWithQd();
+        ASSERT_EQ(cocos2d::ScriptVm::from(cx)->heapLimitBytes(), limit);
+        Log::clearCapture();
+        size_t native = 0;
+        {
+            testsupport::AllocationMeter meter;
+            JS::RootedValue ignored(cx);
+            // Three times what the limit holds, native and cells together.
+            EXPECT_FALSE(ScriptingCore::getInstance()->evalString(
+                std::string("for (var i = 0; i < 400000; i++) ") + row.make + ";", &ignored,
+                "objects.js"))
+                << row.name;
+            native = meter.bytes();
+        }
+        EXPECT_TRUE(Log::contains("JS: objects.js:1:out of memory")) << row.name;
+        const size_t objects = ScriptingCore::getInstance()->bindings().proxyCount();
+        EXPECT_GT(objects, 1000u) << row.name;
+        // The cells and what the objects hold natively share the one limit.
+        EXPECT_LT(native, limit) << row.name << ": " << objects << " objects";
+        ScriptingCore::getInstance()->cleanup();
+    }
+    foundation::Settings::instance().set("scriptHeapLimitMiB", foundation::Value());
+}
+
 TEST_F(AnimationSurbObjects, NewCallsCtorFromThePrototypeWithTheArgumentsAndTheObject) {
     startWithQd();
     EXPECT_EQ(eval("(function () { var o = new qd.AnimationSurb(1, 'b'); return o instanceof "
@@ -141,7 +181,9 @@ protected:
     void SetUp() override {
         QdFixture::SetUp();
         startWithQd();
-        ASSERT_TRUE(ScriptingCore::getInstance()->evalString("var s = qd.AnimationSurb.create();"));
+        ASSERT_TRUE(ScriptingCore::getInstance()->evalString(
+            "var s = qd.AnimationSurb.create(); var big = 'T'.repeat(" +
+            std::to_string(10 * foundation::budget::kScriptTextChars) + ");"));
         Log::clearCapture();
     }
 };
@@ -188,6 +230,13 @@ TEST_F(AnimationSurbCalls, RefusedCallsRaiseTheirTextAndCallNothing) {
          "js_cocos2dx_AnimationsurbCountPay_getDescription : Invalid Native Object", true},
         {"qd.AnimationSurb.prototype.weiXinShare('u', 't', 'i')",
          "js_cocos2dx_AnimationsurbWeiXinShare_getDescription : Invalid Native Object", true},
+        // Texts over their budget are refused as any text that cannot be converted.
+        {"s.weiXinShare('u', big, 'i')",
+         "js_cocos2dx_AnimationsurbWeiXinShare_getDescription : Error shareTxt", true},
+        {"s.countEnterRoom(big)",
+         "js_cocos2dx_AnimationsurbCountEnterRoom_getDescription : roomLevel", true},
+        {"s.countCustomEvent('buy', 'gold', big)",
+         "js_cocos2dx_AnimationsurbCountCustomEvent_getDescription : Error arg1", true},
         // The native object is looked for before the arguments are counted.
         {"s.countEnterRoom.call({})",
          "js_cocos2dx_AnimationsurbCountEnterRoom_getDescription : Invalid Native Object", true},

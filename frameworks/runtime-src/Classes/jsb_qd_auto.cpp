@@ -51,7 +51,7 @@ bool js_qd_AnimationSurb_constructor(JSContext* cx, unsigned argc, JS::Value* vp
                          jsb_create_object(cx, jsb_find_type(typeid(qd::AnimationSurb).name())));
     args.rval().setObjectOrNull(obj);
     if (!obj) return !JS_IsExceptionPending(cx);
-    if (native) jsb_new_proxy(native, obj, "qd::AnimationSurb");
+    if (native) jsb_new_proxy(native, obj, "qd::AnimationSurb", sizeof(qd::AnimationSurb));
 
     bool hasCtor = false;
     if (JS_HasProperty(cx, obj, "_ctor", &hasCtor) && hasCtor) {
