@@ -398,6 +398,8 @@ TEST(VellimorExe, AnIdleApplicationWaitingForInputWakesNobody) {
     ASSERT_TRUE(std::fgets(reply, sizeof reply, replies));
     EXPECT_STREQ(reply, "ok: 2,4,6\n");
 
+    // What the script left to finish (a last look of the heap watch, a collection) settles first.
+    ::sleep(1);
     constexpr int kSeconds = 3;
     const long before = contextSwitches(pid);
     ::sleep(kSeconds);
