@@ -1,5 +1,6 @@
 #include "engine-ext/DescrambleKey.h"
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -38,7 +39,9 @@ bool DescrambleKey::tableIsPermutation() const {
 
 std::optional<DescrambleKey> DescrambleKey::fromSettingsText(std::string_view json,
                                                              std::string& error) {
-    auto parsed = foundation::Json::parseStored(json);
+    // The same settings the application reads, within the same budgets.
+    auto parsed =
+        foundation::Json::parseStored(json, nullptr, foundation::budget::kSettingsFileValues);
     if (!parsed) {
         error = "settings are not valid JSON: " + parsed.error;
         return std::nullopt;
@@ -86,8 +89,11 @@ std::optional<DescrambleKey> DescrambleKey::fromSettingsText(std::string_view js
 std::optional<DescrambleKey> DescrambleKey::fromSettingsFile(const std::string& path,
                                                              std::string& error) {
     std::string text;
-    if (!foundation::Sandbox::readFile(path, text)) {
-        error = "cannot read settings file " + path;
+    int readError = 0;
+    if (!foundation::Sandbox::readFile(path, text, &readError,
+                                       foundation::budget::kSettingsFileBytes)) {
+        error = "cannot read settings file " + path + " (" +
+                foundation::Sandbox::describeReadError(readError) + ")";
         return std::nullopt;
     }
     auto key = fromSettingsText(text, error);

@@ -12,7 +12,10 @@
 #include "engine-ext/DescrambleKernels.h"
 #include "engine-ext/DescrambleKey.h"
 #include "engine-ext/ImageDescrambling.h"
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
+#include "tests/support/TempDir.h"
 #include "tools/scramble/ImageScrambler.h"
 
 using engine_ext::descrambleImageBytes;
@@ -193,6 +196,47 @@ TEST(DescrambleKeySettings, RejectsBrokenSettingsWithAReason) {
     EXPECT_EQ(key->table[200], 200);
 }
 
+// The key is read from the application's settings within the settings' own budgets.
+TEST(DescrambleKeySettings, SettingsOverTheirBudgetAreRefused) {
+    std::string shipped;
+    ASSERT_TRUE(
+        foundation::Sandbox::readFile(VELLIMOR_SOURCE_DIR "/Resources/Settings.json", shipped));
+    ASSERT_EQ(shipped.back(), '\n');
+    const size_t end = shipped.rfind('}');
+    const auto padded = [&](const std::string& member) {
+        return shipped.substr(0, end) + ", " + member + "}\n";
+    };
+    std::string values = "[0";
+    for (size_t i = 0; i < 10 * foundation::budget::kSettingsFileValues; ++i) values += ",0";
+    values += "]";
+    testsupport::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;  // empty: the key is read
+    } cases[] = {
+        {"shipped", shipped, ""},
+        {"ten times its bytes",
+         padded("\"pad\": \"" + std::string(10 * foundation::budget::kSettingsFileBytes, 'p') +
+                "\""),
+         "too large"},
+        {"ten times its values", padded("\"pad\": " + values), "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(std::string(c.name) + ".json");
+        ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(path, c.text));
+        std::string error;
+        auto key = DescrambleKey::fromSettingsFile(path, error);
+        if (*c.reason == 0) {
+            EXPECT_TRUE(key) << error;
+        } else {
+            EXPECT_FALSE(key);
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(DescrambleKeySettings, MissingFileNamesThePath) {
     std::string error;
     EXPECT_FALSE(DescrambleKey::fromSettingsFile("/nonexistent/Settings.json", error));
@@ -265,9 +309,10 @@ protected:
 TEST_P(DescramblePaths, MatchTheWordAtATimeStepForAnySizeContentKeyAndAlignment) {
     std::mt19937 gen(20261216);
     // Block and vector edges, the 16-bit word count's wrap, and random sizes up to past it.
-    std::vector<size_t> sizes = {1,   2,   4,   5,   31,   32,   33,   35,   36,    37,    63,
-                                 64,  65,  67,  68,  69,   71,   127,  128,  129,   132,   1000,
-                                 4096, 65536, 262140, 262143, 262144, 262148, 262212, 300000};
+    std::vector<size_t> sizes = {1,      2,      4,      5,      31,     32,    33,   35,
+                                 36,     37,     63,     64,     65,     67,    68,   69,
+                                 71,     127,    128,    129,    132,    1000,  4096, 65536,
+                                 262140, 262143, 262144, 262148, 262212, 300000};
     for (int i = 0; i < 40; ++i) sizes.push_back(1 + gen() % 320000);
     const DescrambleKey product = productKey();
     for (size_t size : sizes) {
