@@ -33,6 +33,11 @@ inline constexpr size_t kWholeFileBytes = size_t{64} << 20;
 // The screens' nibs are a few KB; every object in a nib becomes a live view many times its
 // text's size.
 inline constexpr size_t kNibFileBytes = size_t{1} << 20;
+// The images the platform loads by name (the payment screens', the mall's) are small interface
+// pictures; the largest, a full-screen background on a pad, is 2048x1536 and some hundred KB.
+// A side over kImageSide is refused from the header, before its pixels (64 MiB at the most).
+inline constexpr size_t kImageFileBytes = size_t{4} << 20;
+inline constexpr size_t kImageSide = 4096;
 // Scenario files for the simulator driver are a few kilobytes.
 inline constexpr size_t kScenarioFileBytes = size_t{1} << 20;
 // Each file the application keeps or is given whole has a budget of bytes and of values (every

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
@@ -110,12 +112,36 @@ std::shared_ptr<Image> Image::blank(Size size, double scale) {
 }
 
 std::shared_ptr<Image> Image::fromFile(const std::string& path) {
-    auto image = adopt(cairo_image_surface_create_from_png(path.c_str()));
+    // Read through the sandbox's reader: only a regular file within the budget, never waited on.
+    std::string bytes;
+    int error = 0;
+    if (!foundation::Sandbox::readFile(path, bytes, &error, foundation::budget::kImageFileBytes)) {
+        foundation::Log::line("Image: cannot read a PNG from " + path + " (" +
+                              foundation::Sandbox::describeReadError(error) + ")");
+        return nullptr;
+    }
+    auto image = fromPngData(bytes);
     if (!image) foundation::Log::line("Image: cannot read a PNG from " + path);
     return image;
 }
 
 std::shared_ptr<Image> Image::fromPngData(const std::string& bytes) {
+    // The header is judged before any pixel memory is taken: a few bytes may declare gigabytes.
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 24 || bytes.compare(0, 8, kSignature, 8) != 0 ||
+        bytes.compare(12, 4, "IHDR") != 0)
+        return nullptr;
+    const auto side = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+        return v;
+    };
+    const uint32_t width = side(16), height = side(20);
+    if (width > foundation::budget::kImageSide || height > foundation::budget::kImageSide) {
+        foundation::Log::format("Image: a PNG of %ux%u pixels is larger than %zu a side; not read",
+                                width, height, foundation::budget::kImageSide);
+        return nullptr;
+    }
     PngReader reader{bytes};
     return adopt(cairo_image_surface_create_from_png_stream(&PngReader::read, &reader));
 }

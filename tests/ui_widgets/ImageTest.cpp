@@ -3,6 +3,8 @@
 
 #include <fstream>
 
+#include "platform/foundation/Budgets.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -147,6 +149,46 @@ TEST_F(ImageTest, PngRoundTripAndFailedWrite) {
     EXPECT_FALSE(image->writePng(out.file("no/such/folder/copy.png")));
     EXPECT_EQ(image->pixelAt(-1, 0), Color::clear());
     EXPECT_EQ(image->pixelAt(9, 0), Color::clear());
+}
+
+// A bundle image costs what its budget allows: a file over its bytes is not read, and a side
+// over the budget is refused from the header, before the pixels are decoded.
+TEST_F(ImageTest, ImagesOverTheirBudgetAreRefusedBeforeTheirPixels) {
+    const size_t side = foundation::budget::kImageSide;
+    const auto blank = [](cairo_t*) {};
+    const auto png = [&](const char* name, size_t w, size_t h) {
+        std::string bytes;
+        EXPECT_TRUE(foundation::Sandbox::readFile(
+            makePng(name, static_cast<int>(w), static_cast<int>(h), blank), bytes));
+        return bytes;
+    };
+    const std::string small = png("small", 2, 2);
+    // A header that declares ten times the side, and nothing after it.
+    std::string huge = small.substr(0, 24);
+    for (int at : {16, 20})
+        for (int i = 0; i < 4; ++i)
+            huge[at + i] = static_cast<char>(((10 * side) >> (8 * (3 - i))) & 0xFF);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool loads;
+        const char* line;  // the log line that says why not
+    } cases[] = {
+        {"a side at the budget", png("wide", side, 1), true, ""},
+        {"one pixel wider", png("wider", side + 1, 1), false, "larger than 4096 a side"},
+        {"one pixel higher", png("higher", 1, side + 1), false, "larger than 4096 a side"},
+        {"ten times the side", huge, false, "larger than 4096 a side"},
+        {"ten times the bytes", small + std::string(10 * foundation::budget::kImageFileBytes, '\0'),
+         false, "too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(dir.file("image.png"), c.bytes));
+        foundation::Log::clearCapture();
+        EXPECT_EQ(Image::fromFile(dir.file("image.png")) != nullptr, c.loads);
+        if (!c.loads) EXPECT_TRUE(foundation::Log::contains(c.line));
+    }
 }
 
 TEST_F(ImageTest, ImageViewDefaultsAndAspectModes) {
