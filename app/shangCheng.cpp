@@ -5,6 +5,7 @@
 #include "app/AppController.h"
 #include "app/CCEAGLView.h"
 #include "engine/scripting/ReflectionBridge.h"
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Http.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
@@ -20,6 +21,26 @@
 #include "platform/ui/WebView.h"
 
 namespace {
+
+// Each opened view stays until it is closed, as the platform would keep it; a script that opens
+// view after view without closing them gets at most the budget of them, the oldest closed first.
+void keepOpenWithinBudget(std::deque<std::weak_ptr<ui::WebView>>& open,
+                          const std::shared_ptr<ui::WebView>& opened, const char* kind) {
+    std::erase_if(open, [](const std::weak_ptr<ui::WebView>& view) {
+        auto alive = view.lock();
+        return !alive || !alive->superview();
+    });
+    open.push_back(opened);
+    while (open.size() > foundation::budget::kOpenWebViewsOfAKind) {
+        if (auto oldest = open.front().lock()) {
+            oldest->stopLoading();
+            oldest->removeFromSuperview();
+        }
+        open.pop_front();
+        foundation::Log::format("shangCheng: more than %zu %s views are open; the oldest is closed",
+                                foundation::budget::kOpenWebViewsOfAKind, kind);
+    }
+}
 
 std::shared_ptr<shangCheng>& instance() {
     static std::shared_ptr<shangCheng> singleton;
@@ -118,6 +139,7 @@ bool shangCheng::CreatGongGaoWebviewWithURL(const std::string& url) {
     self->noticeWebView_ = notice;
     notice->setDelegate(self);
     if (self->myEaglView_) self->myEaglView_->addSubview(notice);
+    keepOpenWithinBudget(self->openNotices_, notice, "notice");
     notice->loadRequest(requestFor(url));
     self->myActivity_->setCenter({frame.width() / 2, frame.height() / 2});
     notice->addSubview(self->myActivity_);
@@ -139,6 +161,7 @@ bool shangCheng::CreatShangChengWebViewWithURL(const std::string& url) {
     self->myWebView_ = mall;
     mall->setDelegate(self);
     if (self->myEaglView_) self->myEaglView_->addSubview(mall);
+    keepOpenWithinBudget(self->openMalls_, mall, "mall");
     mall->loadRequest(requestFor(url));
 
     auto background = ui::ImageView::create(bounds, ui::Image::named(kBackgroundImage));

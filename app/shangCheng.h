@@ -5,6 +5,7 @@
 // API server, the clipboard, the customer-service call and the share-screenshot requests that
 // go on to the application delegate.
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,4 +113,7 @@ private:
     std::shared_ptr<AppController> rootController_;
     std::shared_ptr<ui::ActivityIndicator> myActivity_;
     std::shared_ptr<ui::WebView> callWebView_;
+    // The mall and notice views opened and not yet closed, oldest first: each holds its page.
+    std::deque<std::weak_ptr<ui::WebView>> openMalls_;
+    std::deque<std::weak_ptr<ui::WebView>> openNotices_;
 };

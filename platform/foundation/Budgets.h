@@ -26,6 +26,10 @@ inline constexpr size_t kHttpWorkers = 4;
 // no more than its request (body within kRequestBodyBytes) until its turn or its time-out.
 inline constexpr size_t kHttpWaitingRequests = 64;
 
+// Mall or notice web views a script has open at once, each of a kind holding its page (up to
+// kPageBytes): the game shows one of each; beyond this the oldest of that kind is closed.
+inline constexpr size_t kOpenWebViewsOfAKind = 8;
+
 // ---- Stored files in the sandbox and the bundle -------------------------------------------
 // The most any whole-file read takes in unless its road sets less: the engine's scripts and a
 // phone game's images are far smaller.

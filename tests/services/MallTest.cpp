@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "app/CCEAGLView.h"
 #include "app/shangCheng.h"
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
@@ -225,6 +230,47 @@ TEST_F(Mall, ClosingRemovesOnlyTheLatestMall) {
     EXPECT_TRUE(onEngineView(first));
     EXPECT_EQ(mall->MyActivity()->superview(), second)
         << "the one indicator lives in the most recently opened web view";
+}
+
+// A script that opens view after view without closing them: each kind keeps at most its budget
+// open, the newest ones, and the oldest are closed with a line.
+TEST_F(Mall, ViewsOpenedWithoutClosingStayWithinTheirBudget) {
+    const size_t budget = foundation::budget::kOpenWebViewsOfAKind;
+    struct Kind {
+        const char* name;
+        std::function<std::shared_ptr<ui::WebView>()> open;
+    } kinds[] = {
+        {"mall",
+         [&] {
+             shangCheng::CreatShangChengWebViewWithURL(server.url("/mall"));
+             return mall->MyWebView();
+         }},
+        {"notice",
+         [&] {
+             shangCheng::CreatGongGaoWebviewWithURL(server.url("/notice"));
+             return mall->noticeWebView();
+         }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        for (const auto& view : std::vector(engineView->subviews())) view->removeFromSuperview();
+        foundation::Log::clearCapture();
+        std::vector<std::shared_ptr<ui::WebView>> opened;
+        for (size_t i = 0; i < 10 * budget; ++i) opened.push_back(kind.open());
+        size_t open = 0;
+        for (const auto& view : engineView->subviews())
+            open += std::dynamic_pointer_cast<ui::WebView>(view) != nullptr;
+        EXPECT_EQ(open, budget);
+        for (size_t i = 0; i < opened.size(); ++i)
+            EXPECT_EQ(onEngineView(opened[i]), i >= opened.size() - budget) << i;
+        EXPECT_TRUE(foundation::Log::contains(std::string("more than ") + std::to_string(budget) +
+                                              " " + kind.name + " views are open"));
+    }
+    // Within the budget every one stays, the earlier ones under the latest.
+    for (const auto& view : std::vector(engineView->subviews())) view->removeFromSuperview();
+    auto first = openMall(server.url("/mall"));
+    for (size_t i = 1; i < budget; ++i) openMall(server.url("/mall"));
+    EXPECT_TRUE(onEngineView(first));
 }
 
 TEST_F(Mall, TextThatMakesNoUrlLoadsNothing) {

@@ -5,6 +5,7 @@
 
 #include "app/CCEAGLView.h"
 #include "app/shangCheng.h"
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Http.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
@@ -117,14 +118,6 @@ TEST_F(RequestsInFlight, RecordNoticesBeyondTheQueueFailAtOnceAndTheRestAreAnswe
 }
 
 TEST_F(RequestsInFlight, NoticePagesBeyondTheQueueFailAtOnceAndTheRestLoad) {
-    callFromScript("CreatGongGaoWebviewWithURL:", "'" + server.url(kPagePath) + "?n=' + i", kSent);
-    loop->runPending();  // the pages start loading on the next turn
-    EXPECT_LE(threadCount(), threadsBefore + Http::kWorkers) << "a few workers, not one each";
-    EXPECT_EQ(logLinesContaining(kRefusedLine), kSent - kAccepted);
-    loop->runPending();
-    EXPECT_EQ(logLinesContaining(std::string("webView错误信息") + kRefusedError), kSent - kAccepted)
-        << "the page's load fails as a transport failure would";
-
     auto pages = [&] {
         std::vector<std::shared_ptr<ui::WebView>> found;
         for (const auto& view : shangCheng::deDaoEaglView(nullptr)->MyEaglView()->subviews()) {
@@ -139,12 +132,29 @@ TEST_F(RequestsInFlight, NoticePagesBeyondTheQueueFailAtOnceAndTheRestLoad) {
             return page->pageText() == "notice text";
         }));
     };
-    ASSERT_EQ(pages().size(), kSent);
-    EXPECT_EQ(shown(), 0u);
-
+    const size_t open = foundation::budget::kOpenWebViewsOfAKind;
+    const std::string url = "'" + server.url(kPagePath) + "?n=' + i";
+    // With the queue full of record notices that the server holds, ten times the queue of notices
+    // from one script loop: only the newest of them stay open, and their pages fail at once
+    // through their delegate, as a transport failure would.
+    callFromScript("notifyServerThroughWeb:", "'' + i", kAccepted);
+    foundation::Log::clearCapture();
+    callFromScript("CreatGongGaoWebviewWithURL:", url, kSent);
+    loop->runPending();  // the pages start loading on the next turn
+    EXPECT_LE(threadCount(), threadsBefore + Http::kWorkers) << "a few workers, not one each";
+    ASSERT_EQ(pages().size(), open);
+    EXPECT_EQ(logLinesContaining(kRefusedLine), open) << "only the open ones asked";
+    loop->runPending();
+    EXPECT_EQ(logLinesContaining(std::string("webView错误信息") + kRefusedError), open)
+        << "the page's load fails as a transport failure would";
     gate.open();
-    ASSERT_TRUE(runUntil([&] { return shown() == kAccepted; })) << shown();
-    EXPECT_EQ(server.requestCount(), kAccepted);
+    ASSERT_TRUE(runUntil([] { return logLinesContaining(kDoneLine) == kAccepted; }));
+
+    // Once the queue is free, the open ones' pages load.
+    callFromScript("CreatGongGaoWebviewWithURL:", url, kSent);
+    ASSERT_TRUE(runUntil([&] { return shown() == open; })) << shown();
+    EXPECT_EQ(pages().size(), open);
+    EXPECT_EQ(server.requestCount(), kAccepted + open);
     EXPECT_LE(threadCount(), threadsBefore + Http::kWorkers);
     auto all = pages();
     EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const auto& p) { return p->isLoading(); }),
