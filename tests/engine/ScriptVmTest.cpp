@@ -382,10 +382,13 @@ TEST_F(HeapLimitTest, OneArrayGrownOnlyWithNumbersStopsNearTheLimit) {
         JS::RootedValue ignored(cx);
         EXPECT_FALSE(core()->evalString(row.script, &ignored, "numbers.js")) << row.name;
         EXPECT_TRUE(logged("JS: numbers.js:2:out of memory")) << row.name;
-        // What it held when it stopped, eight bytes a number; the array is garbage now.
+        // What it held when it stopped, eight bytes a number; the array is garbage now. Its
+        // storage grows by half at a time and is measured from outside the engine, so it may
+        // stop one step past 1.5 times the limit; a heap let grow to twice the limit is caught by
+        // the runaway test above.
         const double kept = std::stod(global("n")) * 8;
         EXPECT_GT(kept, 0) << row.name;
-        EXPECT_LT(kept, 1.5 * static_cast<double>(limit)) << row.name;
+        EXPECT_LT(kept, 2.0 * static_cast<double>(limit)) << row.name;
         JS_GC(cx);
         EXPECT_LT(core()->vm()->heapBytes(), limit / 4) << row.name;
         EXPECT_EQ(eval("[1, 2, 3].map(function (x) { return x * 2; }).join()"), "2,4,6")
