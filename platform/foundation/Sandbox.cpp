@@ -240,7 +240,7 @@ bool folderIsInside(int dirfd, const std::string& root) {
     return at.size() > top.size() && at.substr(0, top.size()) == top && at[top.size()] == '/';
 }
 
-bool writeAll(int fd, const std::string& bytes) {
+bool writeAll(int fd, std::string_view bytes) {
     size_t off = 0;
     while (off < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
@@ -410,42 +410,43 @@ bool Sandbox::makeParentDirectories(const std::string& path) {
     return makeDirectories(path.substr(0, slash));
 }
 
-std::string Sandbox::setAside(const std::string& path) {
+namespace {
+
+// Puts something at the first free name beside path ("<path>.damaged", then ".damaged-2" and so
+// on), never over an earlier one: `place` makes it at the name it is given, failing with EEXIST
+// when the name is taken. Answers the name used, empty with errno on failure.
+template <class Place>
+std::string besideAsDamaged(const std::string& path, Place place) {
     for (int n = 1; n <= 100; ++n) {
         std::string aside = path + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-            return aside;
+        if (place(aside)) return aside;
         if (errno != EEXIST) return std::string();
     }
     errno = EEXIST;
     return std::string();
 }
 
+}  // namespace
+
+std::string Sandbox::setAside(const std::string& path) {
+    return besideAsDamaged(path, [&](const std::string& aside) {
+        return ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0;
+    });
+}
+
 std::string Sandbox::keepAside(const std::string& path, std::string_view bytes) {
-    for (int n = 1; n <= 100; ++n) {
-        std::string aside = path + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
-        int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return std::string();
-        }
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) break;
-            done += static_cast<size_t>(wrote);
-        }
-        const bool written = done == bytes.size() && ::fsync(fd) == 0;
+    return besideAsDamaged(path, [&](const std::string& aside) {
+        const int fd =
+            ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return false;
+        const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
         const int why = errno;
         ::close(fd);
-        if (written) return aside;
+        if (written) return true;
         ::unlink(aside.c_str());
-        errno = why ? why : EIO;
-        return std::string();
-    }
-    errno = EEXIST;
-    return std::string();
+        errno = why && why != EEXIST ? why : EIO;  // a failed write never tries the next name
+        return false;
+    });
 }
 
 }  // namespace foundation
