@@ -449,4 +449,18 @@ std::string Sandbox::keepAside(const std::string& path, std::string_view bytes) 
     });
 }
 
+bool Sandbox::keepOriginalOnce(const std::string& path, std::optional<std::string>& original,
+                               const std::string& who) {
+    if (!original) return true;
+    const std::string aside = keepAside(path, *original);
+    if (aside.empty()) {
+        Log::line(who + ": cannot keep the original of " + path + " (" + std::strerror(errno) +
+                  "); nothing is written over it");
+        return false;
+    }
+    Log::line(who + ": the original of " + path + " is kept as " + aside);
+    original.reset();
+    return true;
+}
+
 }  // namespace foundation

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,11 @@ public:
     // earlier one, before a repaired form is written over it. Answers the copy's path, empty
     // with errno on failure (nothing partial is left under the name).
     static std::string keepAside(const std::string& path, std::string_view bytes);
+    // Before the first write that replaces a file's damaged bytes: keeps `original`, when there
+    // is one, beside the file once (keepAside) and forgets it, with a line naming `who`. Answers
+    // false, with a line, when it cannot be kept: then nothing may be written over the file.
+    static bool keepOriginalOnce(const std::string& path, std::optional<std::string>& original,
+                                 const std::string& who);
 
 private:
     Sandbox();

@@ -97,16 +97,7 @@ bool UserDefaults::writeText(const std::string& text) {
         Log::line("user defaults: cannot create " + dir + ": " + std::strerror(errno));
         return false;
     }
-    if (original_) {
-        std::string aside = Sandbox::keepAside(loadedPath_, *original_);
-        if (aside.empty()) {
-            Log::line("user defaults: cannot keep the original of " + loadedPath_ + " (" +
-                      std::strerror(errno) + "); its repaired form is not written over it");
-            return false;
-        }
-        Log::line("user defaults: the original of " + loadedPath_ + " is kept as " + aside);
-        original_.reset();
-    }
+    if (!Sandbox::keepOriginalOnce(loadedPath_, original_, "user defaults")) return false;
     return Sandbox::writeFileAtomically(loadedPath_, text + "\n", 0600);
 }
 

@@ -89,6 +89,14 @@ std::optional<std::vector<std::string_view>> itemTexts(std::string_view text) {
     return items;
 }
 
+// The item of that account in the list, or none; const or not as the list is.
+template <class Items>
+auto itemIn(Items& items, const std::string& account) -> decltype(&items.front()) {
+    auto it = std::find_if(items.begin(), items.end(),
+                           [&](const KeychainItem& item) { return item.account == account; });
+    return it == items.end() ? nullptr : &*it;
+}
+
 foundation::Value valueFrom(const KeychainItem& item) {
     foundation::ValueDict dict{{"class", kGenericPasswordClass}, {"account", item.account}};
     if (item.generic) dict["generic"] = *item.generic;
@@ -181,26 +189,13 @@ bool Keychain::save(Stored& stored) const {
         return false;
     }
     foundation::Sandbox::makeParentDirectories(path_);
-    if (stored.original) {
-        std::string aside = foundation::Sandbox::keepAside(path_, *stored.original);
-        if (aside.empty()) {
-            foundation::Log::format(
-                "keychain: cannot keep the original of %s (%s); nothing is written over it",
-                path_.c_str(), std::strerror(errno));
-            return false;
-        }
-        foundation::Log::format("keychain: the original of %s is kept as %s", path_.c_str(),
-                                aside.c_str());
-        stored.original.reset();
-    }
+    if (!foundation::Sandbox::keepOriginalOnce(path_, stored.original, "keychain")) return false;
     return foundation::Sandbox::writeFileAtomically(path_, *text, 0600);
 }
 
 std::optional<KeychainItem> Keychain::find(const Stored& stored, const std::string& account) const {
-    auto it = std::find_if(stored.items.begin(), stored.items.end(),
-                           [&](const KeychainItem& item) { return item.account == account; });
-    if (it == stored.items.end()) return std::nullopt;
-    return *it;
+    if (const KeychainItem* item = itemIn(stored.items, account)) return *item;
+    return std::nullopt;
 }
 
 std::optional<KeychainItem> Keychain::find(const std::string& account) const {
@@ -219,10 +214,9 @@ bool Keychain::add(const KeychainItem& item) {
 bool Keychain::update(const std::string& account, const std::optional<std::string>& generic) {
     auto stored = load();
     if (!stored) return false;
-    auto it = std::find_if(stored->items.begin(), stored->items.end(),
-                           [&](const KeychainItem& item) { return item.account == account; });
-    if (it == stored->items.end()) return false;
-    it->generic = generic;
+    KeychainItem* item = itemIn(stored->items, account);
+    if (!item) return false;
+    item->generic = generic;
     return save(*stored);
 }
 

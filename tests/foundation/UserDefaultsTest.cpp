@@ -235,7 +235,9 @@ TEST_F(UserDefaultsTest, DamagedBytesInAStringAreRepairedInPlaceAndEveryOtherVal
         // The repaired text replaced the damaged bytes, which are kept beside it once.
         std::string kept;
         EXPECT_EQ(Sandbox::readFile(d.filePath() + ".damaged", kept), c.repaired);
-        if (c.repaired) EXPECT_EQ(kept, c.text);
+        if (c.repaired) {
+            EXPECT_EQ(kept, c.text);
+        }
         EXPECT_FALSE(std::filesystem::exists(d.filePath() + ".damaged-2"));
     }
 }

@@ -225,7 +225,9 @@ TEST_P(HeldScreenCases, EveryCardAndWebScreenOpensTakesItsTapsAndLeavesByBackAnd
                 EXPECT_EQ(top->className(), screen.className);
                 EXPECT_TRUE(top->isVisible());
                 EXPECT_FALSE(CustomAlert::current());
-                if (shown) EXPECT_EQ(top, shown) << "the same screen, not a fresh one";
+                if (shown) {
+                    EXPECT_EQ(top, shown) << "the same screen, not a fresh one";
+                }
                 shown = top;
             };
             foundation::Log::clearCapture();

@@ -187,7 +187,9 @@ TEST_F(ImageTest, ImagesOverTheirBudgetAreRefusedBeforeTheirPixels) {
         ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(dir.file("image.png"), c.bytes));
         foundation::Log::clearCapture();
         EXPECT_EQ(Image::fromFile(dir.file("image.png")) != nullptr, c.loads);
-        if (!c.loads) EXPECT_TRUE(foundation::Log::contains(c.line));
+        if (!c.loads) {
+            EXPECT_TRUE(foundation::Log::contains(c.line));
+        }
     }
 }
 
