@@ -76,6 +76,14 @@ std::shared_ptr<ThirdPartPayMgr> ThirdPartPayMgr::getInstance() {
 
 bool ThirdPartPayMgr::hasInstance() { return sharedCore() != nullptr; }
 
+ThirdPartPayMgr::Ticket ThirdPartPayMgr::ticket() { return getInstance(); }
+
+std::shared_ptr<ThirdPartPayMgr> ThirdPartPayMgr::liveCore(const Ticket& ticket) {
+    auto core = ticket.lock();
+    if (!core || core != sharedCore() || !core->isLive()) return nullptr;
+    return core;
+}
+
 bool ThirdPartPayMgr::freeInstance() {
     // Move it out first: tearing the core down may run code that asks for the core again.
     auto core = std::move(sharedCore());
@@ -134,7 +142,14 @@ bool ThirdPartPayMgr::payWithProduct(const std::string& productName, const std::
     }
 
     presentedCentre() = navigation;
-    root->presentViewController(navigation, true, [] {});
+    // A new payment: a core kept from a return URL or the callback registration starts it.
+    auto core = getInstance();
+    core->stage_ = Stage::Opening;
+    core->heldEnd_.reset();
+    core->dismissing_ = false;
+    root->presentViewController(navigation, true, [ticket = Ticket(core)] {
+        if (auto self = ticket.lock()) self->centreShown();
+    });
     return true;
 }
 
@@ -230,9 +245,16 @@ bool ThirdPartPayMgr::hasPayEndCallback() const {
 
 void ThirdPartPayMgr::payWithParam(const PayBag& bag, int type) {
     auto keepAlive = weak_from_this().lock();  // a pay end inside may release the core
+    // Nothing more of a payment that has ended, or is ending, is sent to anyone.
+    if (!isLive() || stage_ == Stage::Requesting) {
+        Log::line("payment: the payment is over or busy; no order is requested");
+        return;
+    }
     paramInfo_ = bag;
     setType(type);
+    stage_ = Stage::Requesting;
     requestOrder();
+    if (stage_ == Stage::Requesting) stage_ = Stage::Shown;
 }
 
 void ThirdPartPayMgr::setType(int type) {
@@ -366,7 +388,13 @@ void ThirdPartPayMgr::payAction() {
     // client packages; by then the core may be gone.
     auto toPayEnd = [core = weak_from_this()](const std::string& orderId, int code,
                                               const std::string& msg) {
-        if (auto self = core.lock()) self->payEnd(orderId, code, msg);
+        if (auto self = core.lock()) {
+            self->payEnd(orderId, code, msg);
+            return;
+        }
+        // Never dropped in silence: the game has already heard this payment's one end.
+        Log::line("payment: end " + std::to_string(code) + " of order " + orderId +
+                  " came after its payment was over; the game is not told again");
     };
     // Web payments end at the web screen's Close, not through a completion.
     switch (type_) {
@@ -386,15 +414,10 @@ void ThirdPartPayMgr::payAction() {
             yibao()->pay(paramPay_, [](const std::string&, int, const std::string&) {});
             break;
         case kPAYTYPE_PHONECARD:
-        case kPAYTYPE_GAMECARD: {
+        case kPAYTYPE_GAMECARD:
             // The card server answers before pay() returns, so the pay end runs in here.
-            std::weak_ptr<ThirdPartPayMgr> core = weak_from_this();
-            card()->pay(paramPay_,
-                        [core](const std::string& orderId, int code, const std::string& msg) {
-                            if (auto self = core.lock()) self->payEnd(orderId, code, msg);
-                        });
+            card()->pay(paramPay_, toPayEnd);
             break;
-        }
         default:
             break;
     }
@@ -422,53 +445,41 @@ void ThirdPartPayMgr::handleUrlCallback(const std::string& url) {
     }
 }
 
-void ThirdPartPayMgr::payEnd(const std::string& orderId, int code, const std::string& msg) {
+void ThirdPartPayMgr::payEnd(const std::string& /*orderId*/, int code, const std::string& msg) {
     const std::string text = msg.empty() ? defaultText(code) : msg;
-
-    auto host = controllerFromValue(entry(paramInfo_, kPARAM_VIEWCTRL));
-    if (host) {
-        if (auto navigation = host->navigationController()) host = navigation;
+    const bool ending = code == kPAYEND_SUCCESS || code == kPAYEND_CLOSED;
+    if (ending && stage_ == Stage::Leaving) {
+        // The game hears one end; where money was taken, that end is the success.
+        if (heldEnd_ && outranks(code, heldEnd_->code)) {
+            Log::line("payment: end " + std::to_string(code) +
+                      " came while the centre was leaving; it is reported in place of " +
+                      std::to_string(heldEnd_->code));
+            heldEnd_ = HeldEnd{code, text, text};
+        } else {
+            Log::line("payment: end " + std::to_string(code) +
+                      " came while the centre was leaving; the first end is reported");
+        }
+        return;
+    }
+    if (!isLive()) {
+        Log::line("payment: end " + std::to_string(code) + " came after the payment ended");
+        return;
     }
 
     switch (code) {
         case kPAYEND_SUCCESS:
-        case kPAYEND_CLOSED: {
-            // A centre still animating in cannot be dismissed yet: end once it is shown, so
-            // the game hears of the payment once and after the centre is gone. A centre already
-            // leaving by Back or Close reports this end instead of its cancel (finishHeldEnd).
-            if (host && host->isBeingTransitioned() && host->presentingViewController()) {
-                if (heldEnd_) return;  // one end per payment
-                heldEnd_.emplace(code, text);
-                foundation::RunLoop::main().schedule(
-                    foundation::seconds(ui::ViewController::kTransitionDuration),
-                    [core = weak_from_this(), orderId] {
-                        auto self = core.lock();
-                        if (!self || !self->heldEnd_) return;
-                        auto [heldCode, heldText] = std::move(*self->heldEnd_);
-                        self->heldEnd_.reset();
-                        self->payEnd(orderId, heldCode, heldText);
-                    });
-                return;
-            }
-            auto finish = [code, text] {
-                ui::Toast::show(text, kToastSeconds);
-                getInstance()->callPayEndCallback(code, text);
-                freeInstance();
-            };
-            // Nothing to dismiss would leave the payment hanging: finish at once then.
-            if (host && (host->presentingViewController() || host->presentedViewController()) &&
-                !host->isBeingTransitioned()) {
-                host->dismissViewControllerAnimated(true, finish);
-            } else {
-                finish();
-            }
+        case kPAYEND_CLOSED:
+            heldEnd_ = HeldEnd{code, text, text};
+            stage_ = Stage::Leaving;
+            dismissCentre();
             break;
-        }
         case kPAYEND_NOT_INSTALLED:
-        case kPAYEND_ERROR:
+        case kPAYEND_ERROR: {
+            auto host = hostController();
             CustomAlert::alertTitle("", text, CustomAlert::kALERT_ERROR,
                                     host ? host->view() : nullptr, [](bool) {});
             break;
+        }
         case kPAYEND_CANCEL:
             ui::Toast::show(text, kToastSeconds);
             break;
@@ -477,13 +488,80 @@ void ThirdPartPayMgr::payEnd(const std::string& orderId, int code, const std::st
     }
 }
 
-bool ThirdPartPayMgr::finishHeldEnd() {
-    if (!heldEnd_) return false;
-    auto [code, text] = std::move(*heldEnd_);
+std::shared_ptr<ui::ViewController> ThirdPartPayMgr::hostController() const {
+    auto host = controllerFromValue(entry(paramInfo_, kPARAM_VIEWCTRL));
+    if (host) {
+        if (auto navigation = host->navigationController()) host = navigation;
+    }
+    return host;
+}
+
+void ThirdPartPayMgr::dismissCentre() {
+    if (dismissing_ || stage_ != Stage::Leaving) return;
+    auto host = hostController();
+    std::weak_ptr<ThirdPartPayMgr> weak = weak_from_this();
+    auto retryLater = [weak] {
+        foundation::RunLoop::main().schedule(
+            foundation::seconds(ui::ViewController::kTransitionDuration), [weak] {
+                if (auto self = weak.lock()) self->dismissCentre();
+            });
+    };
+    // A centre still animating in (or out of a screen of its own) is dismissed once it is
+    // still, so the game hears of the payment after the centre is gone.
+    if (host && host->isBeingTransitioned() && host->presentingViewController()) {
+        retryLater();
+        return;
+    }
+    dismissing_ = true;
+    auto presenter = host ? host->presentingViewController() : nullptr;
+    if (!presenter && !(host && host->presentedViewController())) {
+        finishEnd();  // nothing to dismiss would leave the payment hanging
+        return;
+    }
+    // Dismissed by its presenter, a centre goes with whatever it presents (the bank plugin).
+    auto dismisser = presenter ? presenter : host;
+    dismisser->dismissViewControllerAnimated(true, [weak] {
+        if (auto self = weak.lock()) self->finishEnd();
+    });
+    if (!dismisser->presentedViewController() ||
+        !dismisser->presentedViewController()->isBeingTransitioned()) {
+        dismissing_ = false;  // another transition held it back: try again after it
+        retryLater();
+    }
+}
+
+void ThirdPartPayMgr::finishEnd() {
+    if (stage_ != Stage::Leaving || !heldEnd_) return;
+    auto keepAlive = shared_from_this();
+    stage_ = Stage::Ended;
+    HeldEnd end = std::move(*heldEnd_);
     heldEnd_.reset();
-    ui::Toast::show(text, kToastSeconds);
-    callPayEndCallback(code, text);
+    if (!end.toast.empty()) ui::Toast::show(end.toast, kToastSeconds);
+    callPayEndCallback(end.code, end.text);
+    // The callback may have started the next payment on this core: that one stays.
+    if (stage_ == Stage::Ended) freeInstance();
+}
+
+bool ThirdPartPayMgr::outranks(int code, int held) {
+    auto rank = [](int c) { return c == kPAYEND_SUCCESS ? 2 : c == kPAYEND_CLOSED ? 1 : 0; };
+    return rank(code) > rank(held);
+}
+
+bool ThirdPartPayMgr::leaveCancelled(
+    const std::string& toast, const std::function<void(std::function<void()> done)>& dismiss) {
+    if (!isLive()) return false;
+    stage_ = Stage::Leaving;
+    dismissing_ = true;
+    heldEnd_ = HeldEnd{kPAYEND_CANCEL, "", toast};
+    std::weak_ptr<ThirdPartPayMgr> weak = weak_from_this();
+    dismiss([weak] {
+        if (auto self = weak.lock()) self->finishEnd();
+    });
     return true;
+}
+
+void ThirdPartPayMgr::centreShown() {
+    if (stage_ == Stage::Opening) stage_ = Stage::Shown;
 }
 
 std::shared_ptr<AlipayMgr> ThirdPartPayMgr::alipay() {

@@ -32,6 +32,18 @@ using PayCompletion =
 class ThirdPartPayMgr : public foundation::Object,
                         public std::enable_shared_from_this<ThirdPartPayMgr> {
 public:
+    // Where the payment of this core stands. Every queued step, reply, return URL, alert and
+    // animation end asks it before acting; an end moves it to Ended once.
+    enum class Stage {
+        Opening,     // the centre is animating in
+        Shown,       // waiting for the player
+        Requesting,  // an order (and a card) exchange is running
+        Leaving,     // the centre is being dismissed; one end waits to be reported
+        Ended,       // the game has heard the end
+    };
+    // A queued step's hold on the payment it was queued in.
+    using Ticket = std::weak_ptr<ThirdPartPayMgr>;
+
     ThirdPartPayMgr() = default;
     ~ThirdPartPayMgr() override;
 
@@ -39,6 +51,11 @@ public:
     static std::shared_ptr<ThirdPartPayMgr> getInstance();
     // Whether a core exists now (does not create one).
     static bool hasInstance();
+    // The payment now (its core is created when none exists), for a step that runs later.
+    static Ticket ticket();
+    // The core of `ticket` while it is still the current one and its payment is live; none
+    // once that payment is leaving or has ended.
+    static std::shared_ptr<ThirdPartPayMgr> liveCore(const Ticket& ticket);
     // Releases the core and the screen singletons; always false.
     static bool freeInstance();
     // Stores the pay-end callback on the single core (created if needed); none removes it.
@@ -79,11 +96,22 @@ public:
     // Routes a wallet or messenger return URL by prefix; others are ignored.
     void handleUrlCallback(const std::string& url);
     // Ends a payment: 0 / 0xffff dismiss, toast, callback, release; 1 / -1 alert; 2 toast.
+    // Only a live payment acts on an end. While the centre is leaving, a paid end takes the
+    // place of a closed or cancelled one, so money taken is what the game hears; anything else
+    // that comes then, or after the end, is logged and does nothing.
     void payEnd(const std::string& orderId, int code, const std::string& msg);
-    // A screen that leaves the centre as cancelled (start screen Back, card screen Close) asks
-    // this once its dismissal has ended: a paid or closed end that came while the centre was
-    // already leaving is then shown and reported in place of the cancel. Answers whether one was.
-    bool finishHeldEnd();
+    // A screen leaves the centre as cancelled (start screen Back, card screen Close): the core
+    // is leaving from now, and `dismiss` is asked to dismiss the centre, calling back once done.
+    // Answers false, doing nothing, when the payment is not live. `toast` shows with the report.
+    bool leaveCancelled(const std::string& toast,
+                        const std::function<void(std::function<void()> done)>& dismiss);
+
+    Stage stage() const { return stage_; }
+    bool isLive() const {
+        return stage_ == Stage::Opening || stage_ == Stage::Shown || stage_ == Stage::Requesting;
+    }
+    // The centre has finished animating in.
+    void centreShown();
 
     std::shared_ptr<AlipayMgr> alipay();
     std::shared_ptr<WechatMgr> wechat();
@@ -113,6 +141,24 @@ private:
     std::shared_ptr<YibaoMgr> yibao_;
     std::shared_ptr<CardMgr> card_;
     std::optional<std::map<std::string, PayEndCallback>> callbacks_;
-    // A paid or closed end (code, text) that waits for the centre's present or dismiss to end.
-    std::optional<std::pair<int, std::string>> heldEnd_;
+
+    // The end the game will hear once the centre has gone.
+    struct HeldEnd {
+        int code;
+        std::string text;   // reported
+        std::string toast;  // shown before the report; none when empty
+    };
+    // Dismisses the centre once it can be: one that is still animating is tried again when its
+    // animation has had its time.
+    void dismissCentre();
+    // The payment navigation controller the bag names (its navigation controller if inside one).
+    std::shared_ptr<ui::ViewController> hostController() const;
+    // The dismissal has ended: the held end is shown and reported, once, and the core released.
+    void finishEnd();
+    // Whether a new end should be heard in place of the held one.
+    static bool outranks(int code, int held);
+
+    Stage stage_ = Stage::Shown;
+    std::optional<HeldEnd> heldEnd_;
+    bool dismissing_ = false;  // a dismissal of the centre has been asked for
 };

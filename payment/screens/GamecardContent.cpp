@@ -105,8 +105,8 @@ void GamecardContent::didMoveToSuperview() {
 
 void GamecardContent::showAmount(uint64_t amount) {
     if (topLabel) {
-        topLabel->setText(
-            LabelAttr::textFromString(std::string(kAmountMarker) + std::to_string(amount) + "元", 1));
+        topLabel->setText(LabelAttr::textFromString(
+            std::string(kAmountMarker) + std::to_string(amount) + "元", 1));
     }
 }
 
@@ -265,8 +265,14 @@ void GamecardContent::btnBuyClicked(const ui::Button::Sender&) {
     (*copy)[kPARAM_CHANNEL] = Value(type_);
 
     auto self = std::static_pointer_cast<GamecardContent>(shared_from_this());
-    V_loading::loadingInView(host, [self, copy] {
-        ThirdPartPayMgr::getInstance()->payWithParam(copy, self->actType());
+    V_loading::loadingInView(host, [self, copy, ticket = ThirdPartPayMgr::ticket()] {
+        // An end that came while the overlay showed has closed this payment: no card is sent.
+        auto core = ThirdPartPayMgr::liveCore(ticket);
+        if (!core) {
+            Log::line("payment: the payment ended before the card was sent");
+            return;
+        }
+        core->payWithParam(copy, self->actType());
     });
 }
 

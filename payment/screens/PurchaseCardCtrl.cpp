@@ -6,11 +6,6 @@
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/Toast.h"
-
-namespace {
-constexpr double kToastSeconds = 3.0;
-}
 
 PurchaseCardCtrl::~PurchaseCardCtrl() {
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
@@ -118,13 +113,10 @@ void PurchaseCardCtrl::back() {
 }
 
 void PurchaseCardCtrl::close() {
-    self()->dismissViewControllerAnimated(true, [] {
-        // Money taken while the centre was leaving is reported, not the cancel.
-        auto core = ThirdPartPayMgr::getInstance();
-        if (!core->finishHeldEnd()) {
-            ui::Toast::show(ThirdPartPayMgr::defaultText(kPAYEND_CANCEL), kToastSeconds);
-            core->callPayEndCallback(kPAYEND_CANCEL, "");
-        }
-        ThirdPartPayMgr::freeInstance();
-    });
+    // Money taken while the centre leaves is reported instead of the cancel and its toast.
+    auto screen = self();
+    ThirdPartPayMgr::getInstance()->leaveCancelled(
+        ThirdPartPayMgr::defaultText(kPAYEND_CANCEL), [screen](std::function<void()> done) {
+            screen->dismissViewControllerAnimated(true, std::move(done));
+        });
 }

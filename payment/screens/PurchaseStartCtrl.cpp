@@ -71,8 +71,14 @@ void PurchaseStartCtrl::requestOrder(const char* name, const std::shared_ptr<OAc
         return;
     }
     auto self = std::static_pointer_cast<PurchaseStartCtrl>(shared_from_this());
-    V_loading::loadingInView(view(), [self, act] {
-        ThirdPartPayMgr::getInstance()->payWithParam(self->paramInfo(), act ? act->type() : 0);
+    V_loading::loadingInView(view(), [self, act, ticket = ThirdPartPayMgr::ticket()] {
+        // An end that came while the overlay showed has closed this payment: nothing is sent.
+        auto core = ThirdPartPayMgr::liveCore(ticket);
+        if (!core) {
+            foundation::Log::line("payment: the payment ended before its order was requested");
+            return;
+        }
+        core->payWithParam(self->paramInfo(), act ? act->type() : 0);
         self->setOtherContent();
     });
 }
@@ -127,10 +133,8 @@ void PurchaseStartCtrl::refuseScreen(bool (*freeScreen)()) {
 void PurchaseStartCtrl::back() {
     auto root = ThirdPartPayMgr::getRoot();
     if (!root || (!root->presentedViewController() && !root->presentingViewController())) return;
-    root->dismissViewControllerAnimated(true, [] {
-        // Money taken while the centre was leaving is reported, not the cancel.
-        auto core = ThirdPartPayMgr::getInstance();
-        if (!core->finishHeldEnd()) core->callPayEndCallback(kPAYEND_CANCEL, "");
-        ThirdPartPayMgr::freeInstance();
+    // No toast on this road; money taken while the centre leaves is reported, not the cancel.
+    ThirdPartPayMgr::getInstance()->leaveCancelled("", [root](std::function<void()> done) {
+        root->dismissViewControllerAnimated(true, std::move(done));
     });
 }

@@ -65,6 +65,8 @@ void PurchaseViewCtrl::fitFrameToScreen() {
 }
 
 void PurchaseViewCtrl::viewDidLoad() {
+    nibOutlets_ = {topBanner,    leftContainer, rightContainer, leftTitle, topBannerBg, leftListBg,
+                   leftListIcon, labelTitle,    btnBack,        btnClose,  webView};
     // Measured against the nib's own size, before the landscape frame replaces it.
     fitFrameToScreen();
     OrientationViewCtrl::viewDidLoad();
@@ -143,6 +145,32 @@ void PurchaseViewCtrl::releaseOutlets() {
     btnBack.reset();
     btnClose.reset();
     webView.reset();
+}
+
+void PurchaseViewCtrl::viewWillAppear(bool animated) {
+    OrientationViewCtrl::viewWillAppear(animated);
+    reconnectOutlets();
+}
+
+void PurchaseViewCtrl::reconnectOutlets() {
+    if (!isViewLoaded()) return;
+    auto& root = *view();
+    // Only a view still in this screen's tree: one the screen has let go of stays let go.
+    auto again = [&root](auto& outlet, const auto& kept) {
+        if (outlet) return;
+        if (auto v = kept.lock(); v && (v.get() == &root || v->isDescendantOf(root))) outlet = v;
+    };
+    again(topBanner, nibOutlets_.topBanner);
+    again(leftContainer, nibOutlets_.leftContainer);
+    again(leftTitle, nibOutlets_.leftTitle);
+    again(rightContainer, nibOutlets_.rightContainer);
+    again(topBannerBg, nibOutlets_.topBannerBg);
+    again(leftListBg, nibOutlets_.leftListBg);
+    again(leftListIcon, nibOutlets_.leftListIcon);
+    again(labelTitle, nibOutlets_.labelTitle);
+    again(btnBack, nibOutlets_.btnBack);
+    again(btnClose, nibOutlets_.btnClose);
+    again(webView, nibOutlets_.webView);
 }
 
 void PurchaseViewCtrl::viewDidUnload() {

@@ -31,6 +31,9 @@ public:
     static bool freeInstance();
 
     void viewDidLoad() override;
+    // Connects again the outlets a memory warning cleared, as a view reloaded from its nib has
+    // them, so what the screen does on appearance reaches its views.
+    void viewWillAppear(bool animated) override;
     void viewDidUnload() override;
     void didReceiveMemoryWarning() override;
 
@@ -94,5 +97,17 @@ protected:
     }
 
 private:
+    // The eleven outlets as the nib connected them, held weakly: the view tree owns the views.
+    struct NibOutlets {
+        std::weak_ptr<ui::View> topBanner, leftContainer, rightContainer;
+        std::weak_ptr<LabelAttr> leftTitle;
+        std::weak_ptr<ui::ImageView> topBannerBg, leftListBg, leftListIcon;
+        std::weak_ptr<ui::Label> labelTitle;
+        std::weak_ptr<ui::Button> btnBack, btnClose;
+        std::weak_ptr<ui::WebView> webView;
+    };
+    void reconnectOutlets();
+
     Bag paramInfo_;
+    NibOutlets nibOutlets_;
 };

@@ -20,7 +20,12 @@ std::shared_ptr<CustomAlert>& currentSlot() {
 
 }  // namespace
 
-std::shared_ptr<CustomAlert> CustomAlert::current() { return currentSlot(); }
+std::shared_ptr<CustomAlert> CustomAlert::current() {
+    // An alert counts as shown only while it is in a window: one that left with its host (a
+    // centre dismissed under it) is gone and blocks nothing.
+    if (auto alert = currentSlot(); alert && !alert->window()) removeAlert();
+    return currentSlot();
+}
 
 std::shared_ptr<ui::ViewController> CustomAlert::getRoot() {
     auto& app = ui::Application::shared();
@@ -36,7 +41,7 @@ std::shared_ptr<ui::ViewController> CustomAlert::getRoot() {
 
 bool CustomAlert::alertTitle(const std::string& title, const std::string& message, int type,
                              const std::shared_ptr<ui::View>& inView, Completion completion) {
-    if (currentSlot()) return false;
+    if (current()) return false;
     registerPaymentNibClasses();
     auto nib = ui::NibLoader::load("CustomAlert", nullptr);
     auto alert = nib.first<CustomAlert>();
