@@ -246,8 +246,8 @@ bool ThirdPartPayMgr::hasPayEndCallback() const {
 void ThirdPartPayMgr::payWithParam(const PayBag& bag, int type) {
     auto keepAlive = weak_from_this().lock();  // a pay end inside may release the core
     // Nothing more of a payment that has ended, or is ending, is sent to anyone.
-    if (!isLive() || stage_ == Stage::Requesting) {
-        Log::line("payment: the payment is over or busy; no order is requested");
+    if (!isLive()) {
+        Log::line("payment: the payment is over; no order is requested");
         return;
     }
     paramInfo_ = bag;

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include "payment/screens/PurchaseGameCard.h"
 #include "payment/screens/PurchaseStartCtrl.h"
 #include "payment/screens/PurchaseWeb.h"
@@ -47,28 +49,47 @@ protected:
 
 TEST_F(PayCoreTest, EndingCodesDismissThenToastThenCallBackThenRelease) {
     // When the end arrives: the centre shown, still animating in, or already leaving by the
-    // start screen's Back or a card screen's Close (the end is then reported, not the cancel).
-    enum class Moment { Shown, AnimatingIn, LeavingByBack, LeavingByCardClose };
+    // start screen's Back, a card screen's Close or the web screen's Close (a paid end is then
+    // reported, not the cancel or the close).
+    enum class Moment { Shown, AnimatingIn, LeavingByBack, LeavingByCardClose, LeavingByWebClose };
     struct Case {
         int code;
         std::string msg;
         std::string shown;
         Moment moment = Moment::Shown;
+        // A second end of the same rank right after the first: the first is heard, once.
+        std::optional<std::pair<int, std::string>> second = std::nullopt;
+        // Back and the card and web screens' Close come a moment after the end.
+        bool thenBack = false;
     };
     const Case cases[] = {
         {kPAYEND_SUCCESS, "", kSuccessText},
         {kPAYEND_CLOSED, "", kClosedText},
         {kPAYEND_SUCCESS, "到账了", "到账了"},
+        {kPAYEND_SUCCESS, "到账了", "到账了", Moment::Shown, std::pair{kPAYEND_SUCCESS, "又到账"}},
+        {kPAYEND_SUCCESS, "到账了", "到账了", Moment::Shown, std::nullopt, true},
+        {kPAYEND_CLOSED, "", kClosedText, Moment::Shown, std::nullopt, true},
         {kPAYEND_SUCCESS, "", kSuccessText, Moment::AnimatingIn},
         {kPAYEND_CLOSED, "", kClosedText, Moment::AnimatingIn},
+        {kPAYEND_SUCCESS, "到账了", "到账了", Moment::AnimatingIn,
+         std::pair{kPAYEND_SUCCESS, "又到账"}},
+        {kPAYEND_CLOSED, "", kClosedText, Moment::AnimatingIn, std::pair{kPAYEND_CLOSED, "再关"}},
         {kPAYEND_SUCCESS, "", kSuccessText, Moment::LeavingByBack},
         {kPAYEND_CLOSED, "", kClosedText, Moment::LeavingByBack},
+        {kPAYEND_CLOSED, "", kClosedText, Moment::LeavingByBack, std::pair{kPAYEND_CLOSED, "再关"}},
         {kPAYEND_SUCCESS, "到账了", "到账了", Moment::LeavingByCardClose},
+        {kPAYEND_SUCCESS, "到账了", "到账了", Moment::LeavingByCardClose,
+         std::pair{kPAYEND_CLOSED, ""}},
+        {kPAYEND_SUCCESS, "", kSuccessText, Moment::LeavingByWebClose},
+        {kPAYEND_SUCCESS, "到账了", "到账了", Moment::LeavingByWebClose,
+         std::pair{kPAYEND_SUCCESS, "又到账"}},
     };
     for (const auto& c : cases) {
         static const char* const kMoments[] = {"shown", "animating in", "leaving by Back",
-                                               "leaving by a card screen's Close"};
-        SCOPED_TRACE(std::to_string(c.code) + " " + kMoments[static_cast<int>(c.moment)]);
+                                               "leaving by a card screen's Close",
+                                               "leaving by the web screen's Close"};
+        SCOPED_TRACE(std::to_string(c.code) + " " + kMoments[static_cast<int>(c.moment)] +
+                     (c.second ? " twice" : "") + (c.thenBack ? " then Back" : ""));
         std::shared_ptr<ui::NavigationController> centre;
         if (c.moment == Moment::AnimatingIn) {
             centre = ui::NavigationController::create(std::make_shared<ui::ViewController>());
@@ -84,8 +105,13 @@ TEST_F(PayCoreTest, EndingCodesDismissThenToastThenCallBackThenRelease) {
             auto card = PurchaseGameCard::getInstance();
             centre->pushViewController(card, false);
             card->close();
+        } else if (c.moment == Moment::LeavingByWebClose) {
+            ThirdPartPayMgr::getInstance()->setParamInfo(bag(centre));
+            auto page = PurchaseWeb::getInstance();
+            centre->pushViewController(page, false);
+            page->close();
         }
-        if (c.moment == Moment::LeavingByBack || c.moment == Moment::LeavingByCardClose) {
+        if (c.moment >= Moment::LeavingByBack) {
             advance(0.1);
             ASSERT_TRUE(centre->isBeingTransitioned()) << "the centre is leaving";
         }
@@ -96,13 +122,21 @@ TEST_F(PayCoreTest, EndingCodesDismissThenToastThenCallBackThenRelease) {
         auto web = PurchaseWeb::getInstance();
 
         core->payEnd("o1", c.code, c.msg);
+        if (c.second) core->payEnd("o2", c.second->first, c.second->second);
+        if (c.thenBack) {
+            // The screens' own ways out come too late: the end already under way is heard.
+            advance(0.1);
+            PurchaseStartCtrl::getInstance()->back();
+            PurchaseGameCard::getInstance()->close();
+            PurchaseWeb::getInstance()->close();
+        }
         // Nothing before the dismissal animation has ended.
         EXPECT_TRUE(journal.calls.empty());
         EXPECT_EQ(toastText(), "");
         EXPECT_TRUE(ThirdPartPayMgr::hasInstance());
         core.reset();
 
-        advance(1.0);
+        advance(3.0);  // every held end has had its time
         ASSERT_EQ(journal.calls.size(), 1u);
         EXPECT_EQ(journal.calls[0], std::make_pair(c.code, c.shown));
         EXPECT_TRUE(journal.dismissedAtCall);
@@ -113,6 +147,26 @@ TEST_F(PayCoreTest, EndingCodesDismissThenToastThenCallBackThenRelease) {
         EXPECT_EQ(root->presentedViewController(), nullptr);
         ui::Toast::dismissCurrent();
     }
+}
+
+// Once a payment is leaving, and after its end, nothing more of it reaches the server.
+TEST_F(PayCoreTest, APaymentThatIsLeavingOrOverRequestsNoOrder) {
+    Journal journal;
+    watchPayEnd(journal);
+    storePeerPrefix();
+    peer.setOrderReply(testsupport::PaymentServerPeer::successReply(kPAYTYPE_MO9));
+    auto centre = presentCentre();
+    auto core = ThirdPartPayMgr::getInstance();
+    core->setParamInfo(bag(centre));
+    core->payEnd("", kPAYEND_CLOSED, "");
+    EXPECT_EQ(core->stage(), ThirdPartPayMgr::Stage::Leaving);
+    core->payWithParam(bag(centre), kPAYTYPE_MO9);
+    advance(1.0);
+    EXPECT_EQ(core->stage(), ThirdPartPayMgr::Stage::Ended);
+    core->payWithParam(bag(centre), kPAYTYPE_MO9);
+    EXPECT_TRUE(peer.orderRequests().empty());
+    EXPECT_EQ(journal.calls.size(), 1u);
+    EXPECT_EQ(PurchaseWeb::getInstance()->navigationController(), nullptr) << "no page pushed";
 }
 
 TEST_F(PayCoreTest, OtherCodesLeaveTheCentreOpen) {
