@@ -168,7 +168,8 @@ TEST_P(HeldScreenCases, CentreIsWholeInLandscapeAndEveryVisibleChannelTakesItsTa
 // Every card and web screen, on every device row: it opens at the first tap on its channel,
 // takes its taps, leaves by Back to the start screen and opens again at the first tap (also
 // after a memory warning has cleared its outlets, keeping the chosen card type, with one order
-// per web page), then Close ends the payment.
+// per web page and each tap showing its own order's page, the other web channel's too), then
+// Close ends the payment.
 TEST_P(HeldScreenCases, EveryCardAndWebScreenOpensTakesItsTapsAndLeavesByBackAndClose) {
     testsupport::PaymentServerPeer peer;
     peer.servePage("/cashier", "<html><body>cashier</body></html>");
@@ -202,8 +203,6 @@ TEST_P(HeldScreenCases, EveryCardAndWebScreenOpensTakesItsTapsAndLeavesByBackAnd
             ThirdPartPayMgr::setPayEndCallback(
                 [&](int code, const std::string& msg) { ended.emplace_back(code, msg); });
             peer.clearRequests();
-            peer.setOrderReply(testsupport::PaymentServerPeer::successReply(screen.payType, "o1",
-                                                                            peer.url("/cashier")));
             ThirdPartPayMgr::setDefaultHostPrefix(peer.prefix());
             ASSERT_TRUE(
                 ThirdPartPayMgr::payWithProduct("60元宝", "6", "u1", {1, 2, 3, 4, 5, 6, 7}, ""));
@@ -212,8 +211,16 @@ TEST_P(HeldScreenCases, EveryCardAndWebScreenOpensTakesItsTapsAndLeavesByBackAnd
             ASSERT_TRUE(navigation);
 
             std::shared_ptr<PurchaseViewCtrl> shown;
-            auto opens = [&] {
-                auto result = simulator.tap(screen.button);
+            int orders = 0;
+            auto opens = [&](const char* button) {
+                // Each order has a page of its own.
+                const std::string page = peer.url("/cashier?order=" + std::to_string(++orders));
+                const int payType = std::string(button) == "btnMo9"     ? kPAYTYPE_MO9
+                                    : std::string(button) == "btnYibao" ? kPAYTYPE_YIBAO
+                                                                        : screen.payType;
+                peer.setOrderReply(testsupport::PaymentServerPeer::successReply(
+                    payType, "o" + std::to_string(orders), page));
+                auto result = simulator.tap(button);
                 ASSERT_TRUE(result) << result.message;
                 advance(0.11);  // the overlay's work: order and push
                 advance(0.5);
@@ -229,9 +236,14 @@ TEST_P(HeldScreenCases, EveryCardAndWebScreenOpensTakesItsTapsAndLeavesByBackAnd
                     EXPECT_EQ(top, shown) << "the same screen, not a fresh one";
                 }
                 shown = top;
+                if (web) {
+                    ASSERT_TRUE(top->webView) << "connected again on appearance";
+                    ASSERT_TRUE(top->webView->request());
+                    EXPECT_EQ(top->webView->request()->url, page) << "the tap's own order's page";
+                }
             };
             foundation::Log::clearCapture();
-            opens();
+            opens(screen.button);
             if (HasFatalFailure()) return;
 
             // Its own taps: the service phone, and a card screen's list picks a type.
@@ -258,13 +270,21 @@ TEST_P(HeldScreenCases, EveryCardAndWebScreenOpensTakesItsTapsAndLeavesByBackAnd
             EXPECT_TRUE(ended.empty()) << "Back keeps the payment open";
 
             foundation::Log::clearCapture();
-            opens();
+            opens(screen.button);
             if (HasFatalFailure()) return;
             if (card) {
                 EXPECT_EQ(card->gameCardContent->type(), screen.secondCardType)
                     << "the chosen type is kept";
             }
-            EXPECT_EQ(peer.orderRequests().size(), web ? 2u : 0u) << "one order per page";
+            if (web) {
+                // The other web channel in the same payment shows its own order too.
+                if (memoryWarning) ASSERT_TRUE(simulator.memoryWarning());
+                ASSERT_TRUE(simulator.tap("btnBack"));
+                advance(0.5);
+                opens(screen.payType == kPAYTYPE_MO9 ? "btnYibao" : "btnMo9");
+                if (HasFatalFailure()) return;
+            }
+            EXPECT_EQ(peer.orderRequests().size(), web ? 3u : 0u) << "one order per page";
             EXPECT_TRUE(peer.cardRequests().empty());
 
             auto closed = simulator.tap("btnClose");

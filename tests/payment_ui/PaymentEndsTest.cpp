@@ -65,7 +65,8 @@ protected:
         ThirdPartPayMgr::setDefaultHostPrefix(peer.prefix());
         ThirdPartPayMgr::setPayEndCallback(
             [this](int code, const std::string& msg) { reports.emplace_back(code, msg); });
-        ASSERT_TRUE(ThirdPartPayMgr::payWithProduct("60元宝", "6", "u1", {1, 2, 3, 4, 5, 6, 7}, ""));
+        ASSERT_TRUE(
+            ThirdPartPayMgr::payWithProduct("60元宝", "6", "u1", {1, 2, 3, 4, 5, 6, 7}, ""));
         advance(0.31);
         layout();
     }
@@ -101,7 +102,8 @@ protected:
         advance(0.5);
         ASSERT_TRUE(simulator.pick("cardTypeList", 1));
         const bool game = payType == kPAYTYPE_GAMECARD;
-        ASSERT_TRUE(simulator.type("cardNumField", game ? "1234567890123456" : "12345678901234567"));
+        ASSERT_TRUE(
+            simulator.type("cardNumField", game ? "1234567890123456" : "12345678901234567"));
         ASSERT_TRUE(simulator.type("cardSecField", game ? "123456789" : "123456789012345678"));
         tap("btnBuy");
     }
@@ -227,7 +229,7 @@ TEST_F(PaymentEnds, AnEndDuringTheOverlaySendsNothingMoreOfThePayment) {
         int payType;
         const char* button;  // none: a card screen's Buy
     } roads[] = {
-        {"wallet", kPAYTYPE_ALIPAY, "btnAlipay"},   {"messenger", kPAYTYPE_WECHAT, "btnWeixin"},
+        {"wallet", kPAYTYPE_ALIPAY, "btnAlipay"},     {"messenger", kPAYTYPE_WECHAT, "btnWeixin"},
         {"bank card", kPAYTYPE_UNIONPAY, "btnUnion"}, {"Mo9", kPAYTYPE_MO9, "btnMo9"},
         {"YeePay", kPAYTYPE_YIBAO, "btnYibao"},       {"phone card", kPAYTYPE_PHONECARD, nullptr},
         {"game card", kPAYTYPE_GAMECARD, nullptr},
@@ -239,7 +241,7 @@ TEST_F(PaymentEnds, AnEndDuringTheOverlaySendsNothingMoreOfThePayment) {
         std::function<void()> arrive;  // after the channel it reports for was started
         const char* earlier;           // that channel's button, or none
         int earlierType;
-        std::optional<Report> heard;   // none: the payment was released without a report
+        std::optional<Report> heard;  // none: the payment was released without a report
     } ends[] = {
         {"messenger return URL, paid",
          [&] {
@@ -249,13 +251,11 @@ TEST_F(PaymentEnds, AnEndDuringTheOverlaySendsNothingMoreOfThePayment) {
         {"wallet return URL, paid",
          [&] {
              purchasesdk::handleUrlCallback(wallet::WalletClient::returnUrl(
-                 bundle, wallet::WalletClient::resultFor(wallet::WalletClient::Outcome::Paid,
-                                                         "")));
+                 bundle, wallet::WalletClient::resultFor(wallet::WalletClient::Outcome::Paid, "")));
          },
          "btnAlipay", kPAYTYPE_ALIPAY, Report{kPAYEND_SUCCESS, paid}},
-        {"closed",
-         [] { ThirdPartPayMgr::getInstance()->payEnd("", kPAYEND_CLOSED, ""); },
-         nullptr, 0, Report{kPAYEND_CLOSED, ThirdPartPayMgr::defaultText(kPAYEND_CLOSED)}},
+        {"closed", [] { ThirdPartPayMgr::getInstance()->payEnd("", kPAYEND_CLOSED, ""); }, nullptr,
+         0, Report{kPAYEND_CLOSED, ThirdPartPayMgr::defaultText(kPAYEND_CLOSED)}},
         // The step outlives the core it was queued with.
         {"core released", [] { ThirdPartPayMgr::freeInstance(); }, nullptr, 0, std::nullopt},
     };
@@ -266,8 +266,8 @@ TEST_F(PaymentEnds, AnEndDuringTheOverlaySendsNothingMoreOfThePayment) {
             open();
             if (end.earlier) orderBy(end.earlier, end.earlierType);
             if (road.button) {
-                peer.setOrderReply(PaymentServerPeer::successReply(road.payType, "o-late",
-                                                                   peer.url(kPagePath)));
+                peer.setOrderReply(
+                    PaymentServerPeer::successReply(road.payType, "o-late", peer.url(kPagePath)));
                 tap(road.button);
             } else {
                 submitCard(road.payType);
