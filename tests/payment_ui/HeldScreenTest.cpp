@@ -237,9 +237,11 @@ TEST_P(HeldScreenCases, EveryCardAndWebScreenOpensTakesItsTapsAndLeavesByBackAnd
                 }
                 shown = top;
                 if (web) {
-                    ASSERT_TRUE(top->webView) << "connected again on appearance";
-                    ASSERT_TRUE(top->webView->request());
-                    EXPECT_EQ(top->webView->request()->url, page) << "the tap's own order's page";
+                    // The web view is reached through its outlet, connected again on appearance.
+                    const std::string shownPage = top->webView && top->webView->request()
+                                                      ? top->webView->request()->url
+                                                      : "<no page>";
+                    EXPECT_EQ(shownPage, page) << "the tap's own order's page";
                 }
             };
             foundation::Log::clearCapture();
