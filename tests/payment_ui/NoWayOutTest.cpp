@@ -15,6 +15,7 @@
 #include "payment/screens/PurchaseWeb.h"
 #include "payment/widgets/CustomAlert.h"
 #include "payment/widgets/V_loading.h"
+#include "payment/widgets/WayOut.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -101,6 +102,17 @@ const std::vector<Damage>& damages() {
         {"action missing",
          [](ValueList&, ValueList&, ValueDict& b) { b["actions"] = Value(ValueList{}); },
          "sends no action"},
+        {"doubled, both unusable",
+         [](ValueList&, ValueList& siblings, ValueDict& b) {
+             // A second button sends the same action: hidden first, disabled second. The fault
+             // told is the first one found.
+             ValueDict twin = b;
+             twin["id"] = Value(b["id"].stringValue() + "Twin");
+             twin["properties"].dict()["enabled"] = Value(0);
+             b["properties"].dict()["hidden"] = Value(true);
+             siblings.emplace_back(std::move(twin));
+         },
+         "cannot be tapped"},
         {"holding the screen",
          [](ValueList& objects, ValueList& siblings, ValueDict& b) {
              // Taken out of the screen, the button holds the screen's view: a tap on the screen
@@ -365,6 +377,142 @@ TEST_F(NoWayOut, AWebChannelWhoseScreenIsRefusedSendsNoOrderAndEndsWithTheAlert)
         ThirdPartPayMgr::freeInstance();
         root->dismissViewControllerAnimated(false);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A view that asks its parent for one more layout the first time it is laid out, as a view
+// whose size depends on its children's does.
+class AsksAgain : public ui::View {
+public:
+    void layoutSubviews() override {
+        ui::View::layoutSubviews();
+        if (asked_++ == 0 && superview()) superview()->setNeedsLayout();
+    }
+
+private:
+    int asked_ = 0;
+};
+
+// A container that places its button only on its second layout.
+class PlacesLate : public ui::View {
+public:
+    std::shared_ptr<ui::Button> button;
+    void layoutSubviews() override {
+        ui::View::layoutSubviews();
+        if (++passes_ >= 2 && button) button->setFrame({10, 10, 60, 30});
+    }
+
+private:
+    int passes_ = 0;
+};
+
+// Exits as a nib wires them: buttons sending one action of the screen, found through that
+// action. They are judged as laid out at the size the screen is shown at.
+class WayOutJudgement : public payuitest::PayUiFixture {
+protected:
+    struct Exit {
+        bool hidden = false;
+        bool enabled = true;
+    };
+    // A screen-sized root with one button per exit, side by side, each wired to "back:".
+    void build(const std::vector<Exit>& exits) {
+        screen = ui::View::create({0, 0, 568, 320});
+        actions.clear();
+        buttons.clear();
+        double x = 10;
+        for (const auto& e : exits) {
+            auto button = ui::Button::create({x, 10, 60, 30});
+            x += 80;
+            button->setHidden(e.hidden);
+            button->setEnabled(e.enabled);
+            button->addAction([](const ui::Button::Sender&) {});
+            screen->addSubview(button);
+            actions.push_back({button, "", "back:", screen});
+            buttons.push_back(button);
+        }
+    }
+    WayOut judge(const std::shared_ptr<ui::Button>& named = nullptr) {
+        return wayOutBy("back:", *screen, screen.get(), actions, named);
+    }
+
+    std::shared_ptr<ui::View> screen;
+    std::vector<std::shared_ptr<ui::Button>> buttons;
+    std::vector<ui::NibLoader::Action> actions;
+};
+
+TEST_F(WayOutJudgement, AnyUsableExitOfTheActionCountsAndTheFirstFaultIsTold) {
+    const struct {
+        const char* name;
+        std::vector<Exit> exits;
+        WayOut expected;
+    } rows[] = {
+        {"one usable", {{}}, WayOut::Usable},
+        {"first hidden, second usable", {{true, true}, {}}, WayOut::Usable},
+        {"first disabled, second usable", {{false, false}, {}}, WayOut::Usable},
+        {"first usable, second hidden", {{}, {true, true}}, WayOut::Usable},
+        {"first hidden, second disabled", {{true, true}, {false, false}}, WayOut::CannotBeTapped},
+        {"first disabled, second hidden", {{false, false}, {true, true}}, WayOut::SendsNothing},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        build(row.exits);
+        EXPECT_EQ(judge(), row.expected);
+    }
+    // Nothing wired to the action: the button meant for it is judged.
+    build({});
+    EXPECT_EQ(judge(), WayOut::Missing);
+    auto named = ui::Button::create({10, 10, 60, 30});
+    named->addAction([](const ui::Button::Sender&) {});
+    screen->addSubview(named);
+    EXPECT_EQ(judge(named), WayOut::SendsElsewhere);
+}
+
+// A layout pass may move views that were laid out before it: the judgement waits for the
+// layout to settle, as the window's layout pass does before the screen shows.
+TEST_F(WayOutJudgement, TheExitIsJudgedWhereTheLayoutLeavesIt) {
+    build(std::vector<Exit>(1));
+    auto container = std::make_shared<PlacesLate>();
+    container->setFrame({0, 0, 568, 320});
+    auto asks = std::make_shared<AsksAgain>();
+    asks->setFrame({0, 300, 10, 10});
+    screen->addSubview(container);
+    container->addSubview(asks);
+    auto button = buttons.front();
+    container->addSubview(button);
+    container->button = button;
+    button->setFrame({0, 400, 60, 30});  // below the screen until placed
+    EXPECT_EQ(judge(), WayOut::Usable);
+    EXPECT_EQ(button->frame(), (ui::Rect{10, 10, 60, 30}));
+}
+
+// A pushed screen is shown below the navigation bar when the bar shows: an exit in the bar's
+// height at the bottom of the window cannot be tapped there.
+TEST_F(WayOutJudgement, APushedScreenIsJudgedAtTheSizeBelowAShownBar) {
+    auto root = showRoot();
+    auto first = std::make_shared<ui::ViewController>();
+    auto navigation = ui::NavigationController::create(first);
+    root->presentViewController(navigation, false);
+    advance(0.5);
+    const ui::Size window = navigation->view()->bounds().size;
+    for (bool barHidden : {true, false}) {
+        SCOPED_TRACE(barHidden ? "bar hidden" : "bar shown");
+        navigation->setNavigationBarHidden(barHidden);
+        const ui::Size shown = PurchaseViewCtrl::shownSize(navigation);
+        EXPECT_EQ(shown.width, window.width);
+        EXPECT_EQ(shown.height,
+                  window.height - (barHidden ? 0 : ui::NavigationController::kBarHeight));
+        // Back at the very bottom of the window, as a nib pinned to the bottom places it.
+        build(std::vector<Exit>(1));
+        screen->setFrame({{0, 0}, shown});
+        buttons.front()->setFrame({10, window.height - 30, 60, 30});
+        EXPECT_EQ(judge(), barHidden ? WayOut::Usable : WayOut::CannotBeTapped);
+    }
+    ui::Size unshown = PurchaseViewCtrl::shownSize(
+        ui::NavigationController::create(std::make_shared<ui::ViewController>()));
+    EXPECT_EQ(unshown, PurchaseViewCtrl::landscapeFrame().size) << "not shown yet: landscape";
 }
 
 }  // namespace
