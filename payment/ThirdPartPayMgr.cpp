@@ -492,8 +492,10 @@ std::shared_ptr<ui::ViewController> ThirdPartPayMgr::hostController() const {
     auto host = controllerFromValue(entry(paramInfo_, kPARAM_VIEWCTRL));
     if (host) {
         if (auto navigation = host->navigationController()) host = navigation;
+        return host;
     }
-    return host;
+    // Before any channel was picked the bag is the start screen's: the centre presented.
+    return presentedCentre().lock();
 }
 
 void ThirdPartPayMgr::dismissCentre() {
