@@ -21,9 +21,10 @@ std::shared_ptr<CustomAlert>& currentSlot() {
 }  // namespace
 
 std::shared_ptr<CustomAlert> CustomAlert::current() {
-    // An alert counts as shown only while it is in a window: one that left with its host (a
-    // centre dismissed under it) is gone and blocks nothing.
-    if (auto alert = currentSlot(); alert && !alert->window()) removeAlert();
+    // An alert shown in a window counts only while it is in one: one that left with its host
+    // (a centre dismissed under it) is gone and blocks nothing.
+    if (auto alert = currentSlot(); alert && alert->shownInWindow_ && !alert->window())
+        removeAlert();
     return currentSlot();
 }
 
@@ -67,6 +68,7 @@ bool CustomAlert::alertTitle(const std::string& title, const std::string& messag
     }
     currentSlot() = alert;
     host->addSubview(alert);
+    alert->shownInWindow_ = alert->window() != nullptr;
     alert->setTitle(title);
     alert->setMessage(message);
     alert->setType(type);

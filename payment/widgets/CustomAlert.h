@@ -24,14 +24,14 @@ public:
     static constexpr double kFadeDuration = 0.2;
 
     // alertTitle:message:type:inView:completion: answers false (and does nothing else) while an
-    // alert is current (shown in a window). A null host means the root view controller's view.
+    // alert is current. A null host means the root view controller's view.
     static bool alertTitle(const std::string& title, const std::string& message, int type,
                            const std::shared_ptr<ui::View>& inView, Completion completion);
     // Ends the current alert at once: no animation, no completion.
     static void removeAlert();
     // The root view controller, by the payment core's lookup.
     static std::shared_ptr<ui::ViewController> getRoot();
-    // The current alert, if any: one in a window. An alert whose host left the window has
+    // The current alert, if any. An alert shown in a window whose host has since left it has
     // gone with it and is forgotten here.
     static std::shared_ptr<CustomAlert> current();
 
@@ -73,5 +73,6 @@ private:
     std::string title_;
     std::string message_;
     bool messageLaidOut_ = false;
+    bool shownInWindow_ = false;  // its host was in a window when it was shown
     std::map<std::string, Completion> callbacks_;
 };

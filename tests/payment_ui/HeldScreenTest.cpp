@@ -280,7 +280,9 @@ TEST_P(HeldScreenCases, EveryCardAndWebScreenOpensTakesItsTapsAndLeavesByBackAnd
             }
             if (web) {
                 // The other web channel in the same payment shows its own order too.
-                if (memoryWarning) ASSERT_TRUE(simulator.memoryWarning());
+                if (memoryWarning) {
+                    ASSERT_TRUE(simulator.memoryWarning());
+                }
                 ASSERT_TRUE(simulator.tap("btnBack"));
                 advance(0.5);
                 opens(screen.payType == kPAYTYPE_MO9 ? "btnYibao" : "btnMo9");
