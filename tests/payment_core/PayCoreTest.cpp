@@ -169,6 +169,28 @@ TEST_F(PayCoreTest, APaymentThatIsLeavingOrOverRequestsNoOrder) {
     EXPECT_EQ(PurchaseWeb::getInstance()->navigationController(), nullptr) << "no page pushed";
 }
 
+// A game that opens the next payment as soon as it hears the end keeps that payment: the end
+// releases only the payment that ended.
+TEST_F(PayCoreTest, ANextPaymentOpenedFromThePayEndCallbackStays) {
+    std::vector<int> heard;
+    ThirdPartPayMgr::setPayEndCallback([&](int code, const std::string&) {
+        heard.push_back(code);
+        EXPECT_TRUE(ThirdPartPayMgr::payWithProduct("60元宝", "6", "u1", {1}, ""));
+    });
+    ASSERT_TRUE(ThirdPartPayMgr::payWithProduct("60元宝", "6", "u1", {1}, ""));
+    advance(0.5);
+    auto first = root->presentedViewController();
+    ThirdPartPayMgr::getInstance()->payEnd("", kPAYEND_CLOSED, "");
+    advance(1.0);
+    EXPECT_EQ(heard, std::vector<int>{kPAYEND_CLOSED});
+    ASSERT_TRUE(ThirdPartPayMgr::hasInstance());
+    EXPECT_TRUE(ThirdPartPayMgr::getInstance()->isLive());
+    auto next = root->presentedViewController();
+    ASSERT_TRUE(next);
+    EXPECT_NE(next, first);
+    EXPECT_EQ(PurchaseStartCtrl::getInstance()->navigationController(), next);
+}
+
 TEST_F(PayCoreTest, OtherCodesLeaveTheCentreOpen) {
     struct Case {
         int code;
