@@ -46,8 +46,7 @@ protected:
         return panel;
     }
     std::vector<std::shared_ptr<ui::Button>> channels(const OtherContentRecommend& p) {
-        return {p.btnAlipay, p.btnWeixin,   p.btnUnion, p.btnMo9,
-                p.btnMobile, p.btnGamecard, p.btnYibao};
+        return {p.btnAlipay, p.btnWeixin, p.btnUnion, p.btnMo9, p.btnMobile, p.btnGamecard, p.btnYibao};
     }
     // Grid slot centres of the phone layout.
     static std::vector<ui::Point> slots(ui::Size s, bool pad = false) {
@@ -111,15 +110,14 @@ TEST_P(ChannelPanelLayout, PlacesListedButtonsInOrderAndHidesTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, ChannelPanelLayout,
-    ::testing::Values(LayoutCase{"AllSeven",
-                                 {1, 2, 3, 4, 5, 6, 7},
-                                 {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}},
-                                 {1, 2, 3, 4, 5, 6, 7}},
-                      LayoutCase{"WeixinAndUnion", {2, 3}, {{2, 0}, {3, 1}}, {2, 3}},
-                      LayoutCase{"EmptyEntryTextGivesZero", {0}, {{0, 0}}, {}},
-                      LayoutCase{"UnknownType", {9}, {}, {}},
-                      LayoutCase{"TwiceTheSame", {1, 1}, {{1, 1}}, {1}},
-                      LayoutCase{"ScriptOrder", {7, 4}, {{7, 0}, {4, 1}}, {4, 7}}),
+    ::testing::Values(
+        LayoutCase{"AllSeven", {1, 2, 3, 4, 5, 6, 7}, {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}},
+                   {1, 2, 3, 4, 5, 6, 7}},
+        LayoutCase{"WeixinAndUnion", {2, 3}, {{2, 0}, {3, 1}}, {2, 3}},
+        LayoutCase{"EmptyEntryTextGivesZero", {0}, {{0, 0}}, {}},
+        LayoutCase{"UnknownType", {9}, {}, {}},
+        LayoutCase{"TwiceTheSame", {1, 1}, {{1, 1}}, {1}},
+        LayoutCase{"ScriptOrder", {7, 4}, {{7, 0}, {4, 1}}, {4, 7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChannelPanel, CaptionsAndRecommendedButtonFollowTheHeight) {
@@ -195,8 +193,7 @@ TEST_F(ChannelPanel, PadUsesItsNibColumnAndLargeRecommendedImages) {
     EXPECT_EQ(panel->btnWeixin->center(), slots(size, true)[1]);
     EXPECT_EQ(panel->btnRecommend->frame().size, (ui::Size{213, 44}));
     ASSERT_TRUE(panel->btnRecommend->image(ui::ControlStateNormal));
-    EXPECT_EQ(panel->btnRecommend->image(ui::ControlStateNormal)->name().rfind("btn_alipay_pad", 0),
-              0u);
+    EXPECT_EQ(panel->btnRecommend->image(ui::ControlStateNormal)->name().rfind("btn_alipay_pad", 0), 0u);
     auto selected = panel->btnRecommend->image(ui::ControlStateSelected);
     ASSERT_TRUE(selected);
     EXPECT_NE(selected->name().find("btn_alipay_pad_sel"), std::string::npos);
@@ -242,8 +239,7 @@ TEST_F(ChannelPanel, RegisteredActionsCarryTheirTableTypeAndOnlyTheLastTarget) {
     ASSERT_TRUE(panel.actions());
     EXPECT_EQ(panel.actions()->at("btn_weixin")->type(), 2);
     EXPECT_EQ(panel.actions()->at("btn_custom")->type(), -1);
-    EXPECT_TRUE(panel.callWithAction("btn_custom"))
-        << "a name outside the table is callable by name";
+    EXPECT_TRUE(panel.callWithAction("btn_custom")) << "a name outside the table is callable by name";
 
     EXPECT_FALSE(panel.callWithType(0)) << "ActNone is not registered";
     panel.addTarget(second, OAct::selector(&Recorder::other), 0);

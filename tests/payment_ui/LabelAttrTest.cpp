@@ -16,7 +16,7 @@ struct StyleCase {
     const char* name;
     std::string text;
     int type;
-    std::optional<double> fontSize;      // none: no attributes at all
+    std::optional<double> fontSize;  // none: no attributes at all
     std::optional<std::string> redFrom;  // the text from which on everything is red
 };
 

@@ -115,14 +115,11 @@ TEST_F(PayUiFrame, SystemVersionPicksNibStatusBarAndOrientations) {
 
 TEST_F(PayUiFrame, RotatesOnlyToLandscapeAndAnswersOnlyItsOwnNavigationController) {
     auto screen = PurchaseStartCtrl::getInstance();
-    EXPECT_FALSE(
-        screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait));
+    EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait));
     EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(
         ui::InterfaceOrientation::PortraitUpsideDown));
-    EXPECT_TRUE(
-        screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeRight));
-    EXPECT_TRUE(
-        screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
+    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeRight));
+    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
 
     auto own = ui::NavigationController::create(screen);
     auto foreign = ui::NavigationController::create(std::make_shared<ui::ViewController>());
@@ -141,8 +138,7 @@ TEST_F(PayUiFrame, FreeInstanceAnswersYesThenNoAndGetInstanceMakesAFreshScreen) 
     auto second = PurchaseStartCtrl::getInstance();
     EXPECT_NE(second, first);
     // Each screen class has its own slot.
-    EXPECT_NE(static_cast<void*>(PurchaseWeb::getInstance().get()),
-              static_cast<void*>(second.get()));
+    EXPECT_NE(static_cast<void*>(PurchaseWeb::getInstance().get()), static_cast<void*>(second.get()));
 }
 
 TEST_F(PayUiFrame, ServicePhoneButtonOpensTelpromptWhenTheDeviceCan) {
@@ -186,8 +182,7 @@ protected:
     std::shared_ptr<OtherContentRecommend> panel(PurchaseStartCtrl& start) {
         return start.rightContainer->subviews().empty()
                    ? nullptr
-                   : std::dynamic_pointer_cast<OtherContentRecommend>(
-                         start.rightContainer->subviews()[0]);
+                   : std::dynamic_pointer_cast<OtherContentRecommend>(start.rightContainer->subviews()[0]);
     }
 
     std::shared_ptr<ui::ViewController> root;
@@ -204,8 +199,7 @@ TEST_F(StartScreen, LeftTextShowsProductAndPriceExactlyAsGiven) {
     for (const auto& c : cases) {
         auto start = present(c.product, c.price, ValueList{1, 2});
         ASSERT_TRUE(start->leftTitle && start->leftTitle->text());
-        std::string expected =
-            std::string("商品名称：") + c.product + "\n\n应付金额：" + c.price + "元";
+        std::string expected = std::string("商品名称：") + c.product + "\n\n应付金额：" + c.price + "元";
         EXPECT_EQ(start->leftTitle->text()->string(), expected);
         EXPECT_EQ(*start->leftTitle->text(), LabelAttr::textFromString(expected, 0));
         EXPECT_TRUE(simulator.expectText(std::string("应付金额：") + c.price + "元"));
@@ -223,9 +217,7 @@ TEST_F(StartScreen, PanelShowsOnlyTheAllowedChannelsOrTheDefaultOnes) {
         std::vector<std::string> shown;
         std::vector<std::string> hidden;
     } cases[] = {
-        {ValueList{2, 3},
-         {"btnWeixin", "btnUnion"},
-         {"btnAlipay", "btnMo9", "btnMobile", "btnGamecard", "btnYibao"}},
+        {ValueList{2, 3}, {"btnWeixin", "btnUnion"}, {"btnAlipay", "btnMo9", "btnMobile", "btnGamecard", "btnYibao"}},
         {std::nullopt, {"btnAlipay", "btnGamecard"}, {"btnYibao"}},
         {ValueList{}, {"btnAlipay", "btnMobile"}, {"btnYibao"}},
     };
@@ -260,8 +252,7 @@ TEST_F(StartScreen, ChannelButtonsHandTheirPayTypeToTheCoreBehindTheOverlay) {
         ASSERT_TRUE(simulator.tap(c.button));
         EXPECT_TRUE(foundation::Log::contains(c.log));
         EXPECT_FALSE(simulator.tap("btnWeixin")) << "the overlay covers the screen";
-        EXPECT_FALSE(ThirdPartPayMgr::hasInstance() &&
-                     ThirdPartPayMgr::getInstance()->type() == c.type);
+        EXPECT_FALSE(ThirdPartPayMgr::hasInstance() && ThirdPartPayMgr::getInstance()->type() == c.type);
         advance(0.11);
         ASSERT_TRUE(ThirdPartPayMgr::hasInstance());
         EXPECT_EQ(ThirdPartPayMgr::getInstance()->type(), c.type);
@@ -292,9 +283,7 @@ TEST_F(StartScreen, CardButtonsRequestNoOrder) {
 TEST_F(StartScreen, BackReportsTheCancelAfterTheDismissalWithoutAToast) {
     auto start = present("p", "6", ValueList{1});
     std::vector<std::pair<int, std::string>> reports;
-    ThirdPartPayMgr::setPayEndCallback([&](int code, const std::string& msg) {
-        reports.push_back({code, msg});
-    });
+    ThirdPartPayMgr::setPayEndCallback([&](int code, const std::string& msg) { reports.push_back({code, msg}); });
     ASSERT_TRUE(simulator.tap("btnBack"));
     advance(0.29);
     EXPECT_TRUE(reports.empty()) << "only after the dismissal animation";

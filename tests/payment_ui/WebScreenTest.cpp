@@ -127,8 +127,7 @@ TEST_F(WebScreen, BackAloneInTheStackDoesNothing) {
 
 TEST_F(WebScreen, CloseWithoutOrderIdEndsThePaymentAsClosed) {
     std::vector<int> codes;
-    ThirdPartPayMgr::setPayEndCallback(
-        [&](int code, const std::string&) { codes.push_back(code); });
+    ThirdPartPayMgr::setPayEndCallback([&](int code, const std::string&) { codes.push_back(code); });
     auto web = push(server.url("/pay"));
     loop->runPending();
     waitForLoad(*web->webView);
