@@ -462,7 +462,8 @@ void ThirdPartPayMgr::payEnd(const std::string& /*orderId*/, int code, const std
         return;
     }
     if (!isLive()) {
-        Log::line("payment: end " + std::to_string(code) + " came after the payment ended");
+        Log::line("payment: end " + std::to_string(code) +
+                  " came while the payment was leaving or over; nothing is shown");
         return;
     }
 

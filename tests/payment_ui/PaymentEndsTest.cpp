@@ -303,4 +303,24 @@ TEST_F(PaymentEnds, AnEndDuringTheOverlaySendsNothingMoreOfThePayment) {
     }
 }
 
+// A paid end from another channel while the bank plugin shows over the centre: the centre goes
+// with the plugin on it, the game hears the end once, and the plugin's later result is heard by
+// nobody.
+TEST_F(PaymentEnds, APaidEndWhileTheBankPluginShowsTakesTheWholeCentreAway) {
+    auto& plugin = bankcard::BankCardPlugin::shared();
+    open();
+    orderBy("btnWeixin", kPAYTYPE_WECHAT);
+    orderBy("btnUnion", kPAYTYPE_UNIONPAY);
+    ASSERT_TRUE(plugin.isShowing());
+    purchasesdk::handleUrlCallback(messenger::MessengerApi::returnUrl(kMessengerId, 0));
+    advance(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr)
+        << "the centre is gone, not only the plugin";
+    EXPECT_EQ(reports, (Reports{{kPAYEND_SUCCESS, ThirdPartPayMgr::defaultText(kPAYEND_SUCCESS)}}));
+    EXPECT_FALSE(ThirdPartPayMgr::hasInstance());
+    plugin.finish("success");
+    advance(1);
+    EXPECT_EQ(reports.size(), 1u);
+}
+
 }  // namespace
