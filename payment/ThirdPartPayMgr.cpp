@@ -503,16 +503,14 @@ void ThirdPartPayMgr::dismissCentre() {
     if (dismissing_ || stage_ != Stage::Leaving) return;
     auto host = hostController();
     std::weak_ptr<ThirdPartPayMgr> weak = weak_from_this();
-    auto retryLater = [weak] {
+    // A centre still animating (in, or to or from a screen it presents, such as the bank
+    // plugin's) is dismissed once it is still, so the game hears of the payment after the
+    // centre is gone.
+    if (host && host->isBeingTransitioned() && host->presentingViewController()) {
         foundation::RunLoop::main().schedule(
             foundation::seconds(ui::ViewController::kTransitionDuration), [weak] {
                 if (auto self = weak.lock()) self->dismissCentre();
             });
-    };
-    // A centre still animating in (or out of a screen of its own) is dismissed once it is
-    // still, so the game hears of the payment after the centre is gone.
-    if (host && host->isBeingTransitioned() && host->presentingViewController()) {
-        retryLater();
         return;
     }
     dismissing_ = true;
@@ -526,11 +524,6 @@ void ThirdPartPayMgr::dismissCentre() {
     dismisser->dismissViewControllerAnimated(true, [weak] {
         if (auto self = weak.lock()) self->finishEnd();
     });
-    if (!dismisser->presentedViewController() ||
-        !dismisser->presentedViewController()->isBeingTransitioned()) {
-        dismissing_ = false;  // another transition held it back: try again after it
-        retryLater();
-    }
 }
 
 void ThirdPartPayMgr::finishEnd() {
