@@ -146,7 +146,6 @@ bool ThirdPartPayMgr::payWithProduct(const std::string& productName, const std::
     auto core = getInstance();
     core->stage_ = Stage::Opening;
     core->heldEnd_.reset();
-    core->dismissing_ = false;
     root->presentViewController(navigation, true, [ticket = Ticket(core)] {
         if (auto self = ticket.lock()) self->centreShown();
     });
@@ -500,7 +499,7 @@ std::shared_ptr<ui::ViewController> ThirdPartPayMgr::hostController() const {
 }
 
 void ThirdPartPayMgr::dismissCentre() {
-    if (dismissing_ || stage_ != Stage::Leaving) return;
+    if (stage_ != Stage::Leaving) return;
     auto host = hostController();
     std::weak_ptr<ThirdPartPayMgr> weak = weak_from_this();
     // A centre still animating (in, or to or from a screen it presents, such as the bank
@@ -513,7 +512,6 @@ void ThirdPartPayMgr::dismissCentre() {
             });
         return;
     }
-    dismissing_ = true;
     auto presenter = host ? host->presentingViewController() : nullptr;
     if (!presenter && !(host && host->presentedViewController())) {
         finishEnd();  // nothing to dismiss would leave the payment hanging
@@ -547,7 +545,6 @@ bool ThirdPartPayMgr::leaveCancelled(
     const std::string& toast, const std::function<void(std::function<void()> done)>& dismiss) {
     if (!isLive()) return false;
     stage_ = Stage::Leaving;
-    dismissing_ = true;
     heldEnd_ = HeldEnd{kPAYEND_CANCEL, "", toast};
     std::weak_ptr<ThirdPartPayMgr> weak = weak_from_this();
     dismiss([weak] {

@@ -160,5 +160,4 @@ private:
 
     Stage stage_ = Stage::Shown;
     std::optional<HeldEnd> heldEnd_;
-    bool dismissing_ = false;  // a dismissal of the centre has been asked for
 };
