@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 #include "engine/scripting/JsBindingRegistry.h"
@@ -45,17 +46,44 @@ js_type_class_t* js_get_type_from_native(T* native) {
 // A new script object of the entry's class with its prototype; null on failure.
 JSObject* jsb_create_object(JSContext* cx, const js_type_class_t* type);
 
-// The proxy of a native object: an existing one is reused; otherwise a script object of the
-// native class's script class is made and paired (unnamed root). Null when the class has no
-// type entry or the object cannot be made.
+// Frees a native object of type T that a script object owned.
 template <class T>
-js_proxy_t* js_get_or_create_proxy(JSContext* cx, T* native) {
+void jsb_delete_native(void* native) {
+    // Freed through T*, so that must be the object's own type or have a virtual destructor.
+    static_assert(std::is_final_v<T> || std::has_virtual_destructor_v<T> ||
+                  !std::is_polymorphic_v<T>);
+    delete static_cast<T*>(native);
+}
+
+// Pairs a native object with a script object that owns it: the script object is not rooted, and
+// once no script reaches it the collector frees both (its class's finaliser calls
+// JsBindingRegistry::finalize). The native object is taken over even when the pairing fails.
+template <class T>
+js_proxy_t* jsb_new_owned_proxy(JSContext* cx, T* native, JS::HandleObject obj) {
+    return jsb_bindings(cx).newProxy(cx, native, obj, nullptr, sizeof(T), NativeOwner::ScriptObject,
+                                     jsb_delete_native<T>);
+}
+
+// The proxy of a native object: an existing one is reused; otherwise a script object of the
+// native class's script class is made and paired, rooted (unnamed) for a native object owned
+// elsewhere, or owning it (see jsb_new_owned_proxy), which takes the native object over even
+// when nothing can be paired. Null when the class has no type entry or the object cannot be
+// made.
+template <class T>
+js_proxy_t* js_get_or_create_proxy(JSContext* cx, T* native,
+                                   NativeOwner owner = NativeOwner::Elsewhere) {
     if (!native) return nullptr;
     JsBindingRegistry& bindings = jsb_bindings(cx);
     if (js_proxy_t* existing = bindings.nativeProxy(native)) return existing;
     js_type_class_t* type = bindings.findType(typeid(*native).name());
-    if (!type) return nullptr;
-    JS::RootedObject obj(cx, jsb_create_object(cx, type));
+    JS::RootedObject obj(cx, type ? jsb_create_object(cx, type) : nullptr);
+    if (owner == NativeOwner::ScriptObject) {
+        if (!obj) {
+            jsb_delete_native<T>(native);
+            return nullptr;
+        }
+        return jsb_new_owned_proxy(cx, native, obj);
+    }
     if (!obj) return nullptr;
     return bindings.newProxy(cx, native, obj, nullptr, sizeof(T));
 }

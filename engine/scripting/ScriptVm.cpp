@@ -114,6 +114,7 @@ std::unique_ptr<ScriptVm> ScriptVm::create(size_t heapLimitBytes) {
         return nullptr;
     }
     vm->memoryInfo_ = std::make_unique<JS::PersistentRootedObject>(cx, memoryInfo);
+    vm->bindings_.attach(cx);
     JS_SetGCCallback(cx, afterCollection, nullptr);
     JS::SetGCNurseryCollectionCallback(cx, afterNurseryCollection);
     JS::SetOutOfMemoryCallback(cx, onOutOfMemory, vm.get());

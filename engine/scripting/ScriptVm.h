@@ -74,6 +74,8 @@ public:
     };
     // Runs pending promise jobs unless scripts are running.
     void runPendingJobs();
+    // Whether the heap watch sleeps now: it does once no script ran since its last look.
+    bool heapWatchAsleep() const { return heapWatchAsleep_; }
 
     // Script listeners of custom events, by the id their script handle carries.
     struct ScriptListener {

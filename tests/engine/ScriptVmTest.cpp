@@ -3,6 +3,10 @@
 #include <js/Object.h>
 #include <js/SourceText.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "engine/scripting/EngineBindings.h"
 #include "engine/scripting/JsBindings.h"
 #include "engine/scripting/KeptValue.h"
@@ -252,6 +256,45 @@ TEST_F(ScriptVmTest, RejectionsNobodyHandlesAreReported) {
         EXPECT_EQ(eval("1 + 1"), "2") << row.script;
     }
     EXPECT_EQ(eval("seen"), "caught");
+}
+
+// Waits, a few seconds at most, for the heap watch to fall asleep.
+bool heapWatchFallsAsleep(ScriptVm* vm) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!vm->heapWatchAsleep()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST_F(ScriptVmTest, TheHeapWatchSleepsAfterEveryRunOfScripts) {
+    ASSERT_TRUE(startWithCore(
+        "var seen = 0; cc.eventManager.addCustomListener('e', function () { seen++; });"));
+    ScriptVm* vm = core()->vm();
+    struct Row {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Row rows[] = {
+        {"evaluation", [&] { ASSERT_TRUE(core()->evalString("seen++;")); }},
+        {"job-queue run of a frame",
+         [&] {
+             evaluateBare("Promise.resolve().then(() => seen++);");
+             Director::getInstance()->drawScene();
+         }},
+        {"evaluation whose jobs run as it ends",
+         [&] { ASSERT_TRUE(core()->evalString("Promise.resolve().then(() => seen++);")); }},
+        {"event delivered to a script",
+         [&] { Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("e"); }},
+    };
+    int runs = 0;
+    for (const Row& row : rows) {
+        ASSERT_TRUE(heapWatchFallsAsleep(vm)) << "before " << row.name;
+        row.run();
+        EXPECT_EQ(global("seen"), std::to_string(++runs)) << row.name;
+        EXPECT_TRUE(heapWatchFallsAsleep(vm)) << "after " << row.name;
+    }
 }
 
 // The VM's heap as the engine counts it, for scripts that watch their own growth.

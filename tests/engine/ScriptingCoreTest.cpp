@@ -2,6 +2,7 @@
 #include <js/Object.h>
 
 #include "engine/scripting/JsBindings.h"
+#include "engine/scripting/ScriptVm.h"
 #include "tests/engine/EngineTestFixture.h"
 
 using namespace cocos2d;
@@ -20,7 +21,8 @@ class ScriptCoreTest : public EngineTestFixture {
 protected:
     void SetUp() override {
         EngineTestFixture::SetUp();
-        FileUtils::getInstance()->setSearchPaths({std::string(VELLIMOR_SOURCE_DIR) + "/tests/engine/fixtures"});
+        FileUtils::getInstance()->setSearchPaths(
+            {std::string(VELLIMOR_SOURCE_DIR) + "/tests/engine/fixtures"});
     }
 };
 
@@ -67,7 +69,8 @@ TEST_F(ScriptCoreTest, ScriptsReadThroughTheWholeFileReader) {
 TEST_F(ScriptCoreTest, ExecuteFunctionWithOwnerCallsWithThisAndArguments) {
     JSContext* cx = startScripts();
     ASSERT_TRUE(ScriptingCore::getInstance()->evalString(
-        "var owner = { base: 10, add: function (a, b) { return this.base + a + b; }, boom: function () { throw new Error('x'); } };"));
+        "var owner = { base: 10, add: function (a, b) { return this.base + a + b; }, boom: "
+        "function () { throw new Error('x'); } };"));
     JS::RootedValue owner(cx);
     ASSERT_TRUE(ScriptingCore::getInstance()->evalString("owner", &owner));
     JS::RootedValueArray<2> args(cx);
@@ -76,7 +79,8 @@ TEST_F(ScriptCoreTest, ExecuteFunctionWithOwnerCallsWithThisAndArguments) {
     JS::RootedValue ret(cx);
     ASSERT_TRUE(ScriptingCore::getInstance()->executeFunctionWithOwner(owner, "add", args, &ret));
     EXPECT_EQ(ret.toInt32(), 13);
-    EXPECT_FALSE(ScriptingCore::getInstance()->executeFunctionWithOwner(owner, "absent", args, &ret));
+    EXPECT_FALSE(
+        ScriptingCore::getInstance()->executeFunctionWithOwner(owner, "absent", args, &ret));
     EXPECT_FALSE(ScriptingCore::getInstance()->executeFunctionWithOwner(owner, "base", args, &ret));
     EXPECT_FALSE(ScriptingCore::getInstance()->executeFunctionWithOwner(owner, "boom", args, &ret));
     EXPECT_TRUE(logged("Error: x"));
@@ -88,9 +92,10 @@ struct Widget {
 };
 struct FancyWidget : Widget {};
 
-const JSClass kWidgetClass = {"Widget", JSCLASS_HAS_RESERVED_SLOTS(2), nullptr, nullptr, nullptr, nullptr};
+const JSClass kWidgetClass = {"Widget", JSCLASS_HAS_RESERVED_SLOTS(2), nullptr, nullptr, nullptr,
+                              nullptr};
 
-TEST_F(ScriptCoreTest, ProxiesPairBothWaysAndSurviveGarbageCollection) {
+TEST_F(ScriptCoreTest, RootedProxiesPairBothWaysAndSurviveGarbageCollection) {
     JSContext* cx = startScripts();
     JS::RootedObject global(cx, ScriptingCore::getInstance()->getGlobalObject());
     JS::RootedObject proto(cx, JS_NewPlainObject(cx));
@@ -108,15 +113,16 @@ TEST_F(ScriptCoreTest, ProxiesPairBothWaysAndSurviveGarbageCollection) {
     ASSERT_NE(proxy, nullptr);
     EXPECT_EQ(js_get_or_create_proxy(cx, asBase), proxy);
     EXPECT_TRUE(proxy->rootName.empty());
-    JSObject* obj = proxy->obj->get();
+    JSObject* obj = proxy->obj();
     EXPECT_EQ(jsb_get_js_proxy(obj), proxy);
     EXPECT_EQ(jsb_get_native_proxy(&fancy), proxy);
 
     // Unreferenced from script, the object is kept by its proxy and still maps after a
     // collection that may move it.
-    JS_GC(cx);
-    EXPECT_EQ(jsb_get_js_proxy(proxy->obj->get()), proxy);
-    EXPECT_EQ(JS::GetClass(proxy->obj->get()), &kWidgetClass);
+    JS::PrepareForFullGC(cx);
+    JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
+    EXPECT_EQ(jsb_get_js_proxy(proxy->obj()), proxy);
+    EXPECT_EQ(JS::GetClass(proxy->obj()), &kWidgetClass);
 
     // Plain objects have no proxy; a class without a type entry gets none.
     JS::RootedObject plain(cx, JS_NewPlainObject(cx));
@@ -134,6 +140,196 @@ TEST_F(ScriptCoreTest, ProxiesPairBothWaysAndSurviveGarbageCollection) {
     jsb_remove_proxy(proxy);
     EXPECT_EQ(jsb_get_native_proxy(&fancy), nullptr);
     EXPECT_EQ(ScriptingCore::getInstance()->bindings().proxyCount(), 1u);
+}
+
+// A native object a script object owns, counted so a leak or a second free shows.
+struct Owned final {
+    static int live;
+    static int freed;
+    Owned() { ++live; }
+    ~Owned() {
+        --live;
+        ++freed;
+    }
+};
+int Owned::live = 0;
+int Owned::freed = 0;
+
+void finalizeOwner(JS::GCContext*, JSObject* obj) { JsBindingRegistry::finalize(obj); }
+const JSClassOps kOwnerOps = {nullptr, nullptr,       nullptr, nullptr, nullptr,
+                              nullptr, finalizeOwner, nullptr, nullptr, nullptr};
+constexpr JSClass ownerClass(const char* name, uint32_t flags, const JSClassOps* ops) {
+    return {name, flags, ops, nullptr, nullptr, nullptr};
+}
+const JSClass kOwnerClass =
+    ownerClass("Owner", JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE, &kOwnerOps);
+// Classes an owner may not be of: the finaliser could not end the pairing (there is none, or it
+// runs off the main thread), or the registry has no slot to be found by.
+const JSClass kNoFinaliserClass = ownerClass("NoFinaliser", JSCLASS_HAS_RESERVED_SLOTS(2), nullptr);
+const JSClass kBackgroundClass = ownerClass(
+    "Background", JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_BACKGROUND_FINALIZE, &kOwnerOps);
+const JSClass kOneSlotClass =
+    ownerClass("OneSlot", JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE, &kOwnerOps);
+
+class OwnedPairingTest : public ScriptCoreTest {
+protected:
+    void SetUp() override {
+        ScriptCoreTest::SetUp();
+        Owned::live = Owned::freed = 0;
+        cx = startScripts();
+        JS::RootedObject proto(cx, JS_NewPlainObject(cx));
+        JS::RootedObject none(cx);
+        type = jsb_register_class<Owned>(cx, &kOwnerClass, proto, none);
+        ASSERT_NE(type, nullptr);
+    }
+
+    JsBindingRegistry& bindings() { return ScriptingCore::getInstance()->bindings(); }
+
+    // A new owner object paired with a new native object holding `bytes`; kept by the global
+    // under `name` when one is given.
+    Owned* makeOwner(size_t bytes = sizeof(Owned), const char* name = nullptr) {
+        JS::RootedObject obj(cx, jsb_create_object(cx, type));
+        auto* native = new Owned();
+        if (!bindings().newProxy(cx, native, obj, nullptr, bytes, NativeOwner::ScriptObject,
+                                 jsb_delete_native<Owned>))
+            return nullptr;
+        if (name) {
+            JS::RootedObject global(cx, ScriptingCore::getInstance()->getGlobalObject());
+            JS::RootedValue v(cx, JS::ObjectValue(*obj));
+            JS_SetProperty(cx, global, name, v);
+        }
+        return native;
+    }
+
+    JSObject* global(const char* name) {
+        JS::RootedObject g(cx, ScriptingCore::getInstance()->getGlobalObject());
+        JS::RootedValue v(cx);
+        JS_GetProperty(cx, g, name, &v);
+        return v.isObject() ? &v.toObject() : nullptr;
+    }
+
+    JSContext* cx = nullptr;
+    js_type_class_t* type = nullptr;
+};
+
+TEST_F(OwnedPairingTest, AnObjectNoScriptReachesIsCollectedAndItsMemoryLeavesTheCount) {
+    ScriptVm* vm = ScriptingCore::getInstance()->vm();
+    JS_GC(cx);
+    const size_t start = vm->heapBytes();
+    constexpr size_t kBytes = 1 << 20;
+    Owned* kept = makeOwner(kBytes, "kept");
+    for (int i = 0; i < 16; ++i) ASSERT_NE(makeOwner(kBytes), nullptr);
+    EXPECT_EQ(Owned::live, 17);
+    // Counted while alive, 17 MiB of it.
+    EXPECT_GE(vm->heapBytes(), start + 17 * kBytes);
+
+    JS_GC(cx);
+    EXPECT_EQ(Owned::live, 1);
+    EXPECT_EQ(Owned::freed, 16);
+    EXPECT_EQ(bindings().proxyCount(), 1u);
+    EXPECT_GE(vm->heapBytes(), start + kBytes);
+    EXPECT_LT(vm->heapBytes(), start + 2 * kBytes);
+    ASSERT_NE(bindings().nativeProxy(kept), nullptr);
+    EXPECT_EQ(bindings().nativeProxy(kept)->obj(), global("kept"));
+
+    ASSERT_TRUE(ScriptingCore::getInstance()->evalString("kept = null;"));
+    JS_GC(cx);
+    EXPECT_EQ(Owned::live, 0);
+    EXPECT_EQ(bindings().proxyCount(), 0u);
+    EXPECT_LT(vm->heapBytes(), start + kBytes);
+}
+
+TEST_F(OwnedPairingTest, EveryWayAPairingEndsFreesItsNativeObjectOnce) {
+    // Removed while its object lives: freed then; the object's own collection frees nothing.
+    Owned* removed = makeOwner(sizeof(Owned), "removed");
+    bindings().removeProxy(bindings().nativeProxy(removed));
+    EXPECT_EQ(Owned::freed, 1);
+    EXPECT_EQ(bindings().jsProxy(global("removed")), nullptr);
+    ASSERT_TRUE(ScriptingCore::getInstance()->evalString("removed = null;"));
+    JS_GC(cx);
+    EXPECT_EQ(Owned::freed, 1);
+
+    // A native object paired with another object moves with its pairing: the first object's
+    // collection frees nothing, the second's frees it.
+    Owned* moved = makeOwner(sizeof(Owned), "first");
+    {
+        JS::RootedObject second(cx, jsb_create_object(cx, type));
+        ASSERT_NE(bindings().newProxy(cx, moved, second, nullptr, sizeof(Owned),
+                                      NativeOwner::ScriptObject, jsb_delete_native<Owned>),
+                  nullptr);
+        EXPECT_EQ(bindings().jsProxy(global("first")), nullptr);
+        EXPECT_EQ(bindings().jsProxy(second)->ptr, moved);
+        ASSERT_TRUE(ScriptingCore::getInstance()->evalString("first = null;"));
+        JS_GC(cx);
+        EXPECT_EQ(Owned::freed, 1);
+        EXPECT_EQ(Owned::live, 1);
+    }
+    JS_GC(cx);
+    EXPECT_EQ(Owned::freed, 2);
+    EXPECT_EQ(Owned::live, 0);
+
+    // An object paired with another native object lets its first one go.
+    Owned* replaced = makeOwner(sizeof(Owned), "owner");
+    {
+        JS::RootedObject owner(cx, global("owner"));
+        ASSERT_NE(bindings().newProxy(cx, new Owned(), owner, nullptr, sizeof(Owned),
+                                      NativeOwner::ScriptObject, jsb_delete_native<Owned>),
+                  nullptr);
+    }
+    EXPECT_EQ(bindings().nativeProxy(replaced), nullptr);
+    EXPECT_EQ(Owned::freed, 3);
+    EXPECT_EQ(Owned::live, 1);
+
+    // The VM going away frees what live objects own.
+    ScriptingCore::getInstance()->cleanup();
+    EXPECT_EQ(Owned::freed, 4);
+    EXPECT_EQ(Owned::live, 0);
+}
+
+TEST_F(OwnedPairingTest, APairingThatCannotBeMadeFreesTheNativeObjectAtOnce) {
+    struct Row {
+        const char* name;
+        const JSClass* cls;  // null: a plain object
+    };
+    const Row rows[] = {
+        {"plain object", nullptr},
+        {"no finaliser", &kNoFinaliserClass},
+        {"finalised off the main thread", &kBackgroundClass},
+        {"no slot for the registry", &kOneSlotClass},
+    };
+    JS::RootedObject none(cx);
+    for (const Row& row : rows) {
+        JS::RootedObject obj(cx);
+        if (row.cls) {
+            // Registered, so only the class's own make-up refuses it.
+            JS::RootedObject proto(cx, JS_NewPlainObject(cx));
+            ASSERT_NE(bindings().registerType(cx, row.name, row.cls, proto, none), nullptr);
+            obj = JS_NewObjectWithGivenProto(cx, row.cls, proto);
+        } else {
+            obj = JS_NewPlainObject(cx);
+        }
+        ASSERT_NE(obj, nullptr) << row.name;
+        const int freed = Owned::freed;
+        EXPECT_EQ(bindings().newProxy(cx, new Owned(), obj, nullptr, sizeof(Owned),
+                                      NativeOwner::ScriptObject, jsb_delete_native<Owned>),
+                  nullptr)
+            << row.name;
+        EXPECT_EQ(Owned::freed, freed + 1) << row.name;
+    }
+    // Made for a native object whose class has no type entry.
+    struct Unlisted final {
+        ~Unlisted() { ++Owned::freed; }
+    };
+    const int freed = Owned::freed;
+    EXPECT_EQ(js_get_or_create_proxy(cx, new Unlisted(), NativeOwner::ScriptObject), nullptr);
+    EXPECT_EQ(Owned::freed, freed + 1);
+    // One that has, for contrast: made, kept until collected.
+    js_proxy_t* made = js_get_or_create_proxy(cx, new Owned(), NativeOwner::ScriptObject);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(JS::GetClass(made->obj()), &kOwnerClass);
+    EXPECT_EQ(Owned::live, 1);
+    JS_GC(cx);
+    EXPECT_EQ(Owned::live, 0);
 }
 
 }  // namespace

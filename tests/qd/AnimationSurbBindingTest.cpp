@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <js/GCAPI.h>
 
+#include <cstdio>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
+#include "engine/Director.h"
 #include "engine/scripting/JsBindings.h"
 #include "engine/scripting/ScriptVm.h"
 #include "frameworks/runtime-src/Classes/AnimationSurb.h"
@@ -100,66 +103,6 @@ TEST_F(AnimationSurbObjects, CreateGivesANewPairedObjectEachTimeAndRefusesArgume
     EXPECT_EQ(ScriptingCore::getInstance()->bindings().proxyCount(), proxies);
 }
 
-TEST_F(AnimationSurbObjects, CreatedAndConstructedObjectsAreRootedTheirOwnWay) {
-    JSContext* cx = startWithQd();
-    JS::RootedValue created(cx), constructed(cx);
-    ASSERT_TRUE(ScriptingCore::getInstance()->evalString("qd.AnimationSurb.create()", &created));
-    ASSERT_TRUE(ScriptingCore::getInstance()->evalString("new qd.AnimationSurb()", &constructed));
-    cocos2d::js_proxy_t* createdProxy = cocos2d::jsb_get_js_proxy(&created.toObject());
-    cocos2d::js_proxy_t* constructedProxy = cocos2d::jsb_get_js_proxy(&constructed.toObject());
-    ASSERT_NE(createdProxy, nullptr);
-    ASSERT_NE(constructedProxy, nullptr);
-    EXPECT_EQ(createdProxy->rootName, "");
-    EXPECT_EQ(constructedProxy->rootName, "qd::AnimationSurb");
-    EXPECT_NE(createdProxy->ptr, constructedProxy->ptr);
-
-    // Unreferenced from script, both survive a collection and still work.
-    created.setUndefined();
-    constructed.setUndefined();
-    JS_GC(cx);
-    EXPECT_EQ(cocos2d::jsb_get_js_proxy(createdProxy->obj->get()), createdProxy);
-    EXPECT_EQ(cocos2d::jsb_get_js_proxy(constructedProxy->obj->get()), constructedProxy);
-    EXPECT_EQ(ScriptingCore::getInstance()->bindings().proxyCount(), 2u);
-}
-
-TEST_F(AnimationSurbObjects, ObjectsMadeInALoopEndWithTheScriptHeapsOutOfMemory) {
-    // Each object is kept for the process, natively too; what they hold there counts toward
-    // the script heap, or a loop grows the process far past the limit.
-    constexpr size_t kLimitMiB = 32;
-    const size_t limit = kLimitMiB << 20;
-    foundation::Settings::instance().set("scriptHeapLimitMiB",
-                                         foundation::Value(int64_t{kLimitMiB}));
-    struct Row {
-        const char* name;
-        const char* make;
-    };
-    const Row rows[] = {{"constructed", "new qd.AnimationSurb()"},
-                        {"created", "qd.AnimationSurb.create()"}};
-    for (const Row& row : rows) {
-        JSContext* cx = startWithQd();
-        ASSERT_EQ(cocos2d::ScriptVm::from(cx)->heapLimitBytes(), limit);
-        Log::clearCapture();
-        size_t native = 0;
-        {
-            testsupport::AllocationMeter meter;
-            JS::RootedValue ignored(cx);
-            // Three times what the limit holds, native and cells together.
-            EXPECT_FALSE(ScriptingCore::getInstance()->evalString(
-                std::string("for (var i = 0; i < 400000; i++) ") + row.make + ";", &ignored,
-                "objects.js"))
-                << row.name;
-            native = meter.bytes();
-        }
-        EXPECT_TRUE(Log::contains("JS: objects.js:1:out of memory")) << row.name;
-        const size_t objects = ScriptingCore::getInstance()->bindings().proxyCount();
-        EXPECT_GT(objects, 1000u) << row.name;
-        // The cells and what the objects hold natively share the one limit.
-        EXPECT_LT(native, limit) << row.name << ": " << objects << " objects";
-        ScriptingCore::getInstance()->cleanup();
-    }
-    foundation::Settings::instance().set("scriptHeapLimitMiB", foundation::Value());
-}
-
 TEST_F(AnimationSurbObjects, NewCallsCtorFromThePrototypeWithTheArgumentsAndTheObject) {
     startWithQd();
     EXPECT_EQ(eval("(function () { var o = new qd.AnimationSurb(1, 'b'); return o instanceof "
@@ -174,6 +117,220 @@ TEST_F(AnimationSurbObjects, NewCallsCtorFromThePrototypeWithTheArgumentsAndTheO
     EXPECT_EQ(eval("made.mark"), "1");
     EXPECT_EQ(attempt("made.countUserLevel(4)"), "ok");
     EXPECT_EQ(analytics().size(), 1u);
+}
+
+// The two roads by which a script makes an object.
+struct Road {
+    const char* name;
+    const char* make;
+};
+const Road kRoads[] = {{"constructed", "new qd.AnimationSurb()"},
+                       {"created", "qd.AnimationSurb.create()"}};
+
+size_t proxyCount() { return ScriptingCore::getInstance()->bindings().proxyCount(); }
+
+// A full collection that also compacts the heap, moving what survives.
+void collectAndCompact(JSContext* cx) {
+    JS::PrepareForFullGC(cx);
+    JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
+}
+
+TEST_F(AnimationSurbObjects, ObjectsNoScriptReachesAreCollectedWithTheirNativeObjects) {
+    JSContext* cx = startWithQd();
+    const size_t nativesBefore = qd::AnimationSurb::liveCount();
+    for (const Road& road : kRoads) {
+        ASSERT_TRUE(ScriptingCore::getInstance()->evalString(
+            std::string("var kept = ") + road.make +
+            "; (function () { for (var i = 0; i < 1000; i++) " + road.make + "; })();"))
+            << road.name;
+        EXPECT_EQ(proxyCount(), 1001u) << road.name;
+        EXPECT_EQ(qd::AnimationSurb::liveCount(), nativesBefore + 1001) << road.name;
+
+        JS_GC(cx);
+        // Only the kept one is left, paired and working.
+        EXPECT_EQ(proxyCount(), 1u) << road.name;
+        EXPECT_EQ(qd::AnimationSurb::liveCount(), nativesBefore + 1) << road.name;
+        EXPECT_EQ(attempt("kept.countUserLevel(5)"), "ok") << road.name;
+        EXPECT_EQ(eval("kept.__nativeObj"), "true") << road.name;
+
+        ASSERT_TRUE(ScriptingCore::getInstance()->evalString("kept = null;"));
+        JS_GC(cx);
+        EXPECT_EQ(proxyCount(), 0u) << road.name;
+        EXPECT_EQ(qd::AnimationSurb::liveCount(), nativesBefore) << road.name;
+    }
+    EXPECT_EQ(analytics().size(), 2u);
+
+    // The VM going away frees the native objects of those still alive.
+    ASSERT_TRUE(ScriptingCore::getInstance()->evalString(
+        "var a = qd.AnimationSurb.create(), b = new qd.AnimationSurb();"));
+    EXPECT_EQ(qd::AnimationSurb::liveCount(), nativesBefore + 2);
+    ScriptingCore::getInstance()->cleanup();
+    EXPECT_EQ(qd::AnimationSurb::liveCount(), nativesBefore);
+}
+
+TEST_F(AnimationSurbObjects, KeptObjectsWorkAfterCollectionsThatMoveThem) {
+    JSContext* cx = startWithQd();
+    // A few kept among many dropped: compacting moves the kept ones out of the emptied arenas.
+    ASSERT_TRUE(ScriptingCore::getInstance()->evalString(
+        "var keep = [];"
+        "(function () { for (var i = 0; i < 20000; i++) { var o = i % 2 ? new qd.AnimationSurb() "
+        ": qd.AnimationSurb.create(); if (i % 1000 < 2) keep.push(o); } })();"));
+    constexpr uint32_t kKept = 40;
+    auto keptObjects = [&] {
+        std::vector<JSObject*> objects;
+        JS::RootedValue keep(cx);
+        JS::RootedObject global(cx, ScriptingCore::getInstance()->getGlobalObject());
+        EXPECT_TRUE(JS_GetProperty(cx, global, "keep", &keep));
+        JS::RootedObject array(cx, &keep.toObject());
+        for (uint32_t i = 0; i < kKept; ++i) {
+            JS::RootedValue v(cx);
+            EXPECT_TRUE(JS_GetElement(cx, array, i, &v));
+            objects.push_back(&v.toObject());
+        }
+        return objects;
+    };
+    const std::vector<JSObject*> before = keptObjects();
+    std::vector<void*> natives;
+    for (JSObject* obj : before) natives.push_back(cocos2d::jsb_get_js_proxy(obj)->ptr);
+
+    for (int i = 0; i < 3; ++i) collectAndCompact(cx);
+    EXPECT_EQ(proxyCount(), kKept);
+    const std::vector<JSObject*> after = keptObjects();
+    size_t moved = 0;
+    for (size_t i = 0; i < after.size(); ++i) {
+        if (after[i] != before[i]) ++moved;
+        // Both ways lead to the object where it is now, and to the same native object.
+        cocos2d::js_proxy_t* proxy = cocos2d::jsb_get_js_proxy(after[i]);
+        ASSERT_NE(proxy, nullptr) << i;
+        EXPECT_EQ(proxy->ptr, natives[i]) << i;
+        EXPECT_EQ(proxy->obj(), after[i]) << i;
+        EXPECT_EQ(cocos2d::jsb_get_native_proxy(natives[i]), proxy) << i;
+        // A pairing found again by its native object answers the object where it is now.
+        auto* native = static_cast<qd::AnimationSurb*>(natives[i]);
+        EXPECT_EQ(
+            cocos2d::js_get_or_create_proxy(cx, native, cocos2d::NativeOwner::ScriptObject)->obj(),
+            after[i])
+            << i;
+    }
+    EXPECT_GT(moved, 0u) << "nothing moved: the test shows nothing";
+
+    EXPECT_EQ(attempt("keep.forEach(function (o, i) { o.countUserLevel(i); if (o.__nativeObj !== "
+                      "true) throw new Error('no native object'); })"),
+              "ok");
+    const std::vector<foundation::Value> calls = analytics();
+    ASSERT_EQ(calls.size(), kKept);
+    EXPECT_EQ(calls.back()["level"].integerValue(), kKept - 1);
+}
+
+TEST_F(AnimationSurbObjects, AShareCompletedAfterItsObjectIsCollectedStillReachesTheScript) {
+    JSContext* cx = startWithQd();
+    adapter()->setOutcome(std::nullopt);
+    ASSERT_TRUE(ScriptingCore::getInstance()->evalString(
+        "var shared = []; function share_callback(p) { shared.push(p); }"
+        "(function () { qd.AnimationSurb.create().weiXinShare('u', 't', 'i'); new "
+        "qd.AnimationSurb().qqZoneShare('u', 't', 'i'); })();"));
+    JS_GC(cx);
+    EXPECT_EQ(qd::AnimationSurb::liveCount(), 0u);
+    ASSERT_EQ(adapter()->pendingCount(), 2u);
+    EXPECT_TRUE(adapter()->completePending(200));
+    EXPECT_TRUE(adapter()->completePending(200));
+    loop->runPending();
+    cocos2d::Director::getInstance()->drawScene();
+    EXPECT_EQ(eval("shared.join()"), "2,4");
+}
+
+class AnimationSurbHeap : public QdFixture {
+protected:
+    void TearDown() override {
+        foundation::Settings::instance().set("scriptHeapLimitMiB", foundation::Value());
+        QdFixture::TearDown();
+    }
+
+    // Starts with a heap limit of the test's own, read from the setting as the game reads it.
+    JSContext* startWithLimit(int64_t mib) {
+        foundation::Settings::instance().set("scriptHeapLimitMiB", foundation::Value(mib));
+        JSContext* cx = startWithQd();
+        EXPECT_EQ(cocos2d::ScriptVm::from(cx)->heapLimitBytes(), static_cast<size_t>(mib) << 20);
+        return cx;
+    }
+
+    // Keeps objects of the road until the heap limit stops the script; answers how many fit.
+    size_t fillTheHeap(JSContext* cx, const Road& road) {
+        Log::clearCapture();
+        JS::RootedValue ignored(cx);
+        EXPECT_FALSE(ScriptingCore::getInstance()->evalString(
+            std::string("var keep = []; for (;;) keep.push(") + road.make + ");", &ignored,
+            "objects.js"))
+            << road.name;
+        EXPECT_TRUE(Log::contains("JS: objects.js:1:out of memory")) << road.name;
+        return proxyCount();
+    }
+};
+
+TEST_F(AnimationSurbHeap, KeptObjectsEndWithTheScriptHeapsOutOfMemoryAndFreeItOnceDropped) {
+    // What the objects hold natively counts toward the script heap while they live, or a loop
+    // that keeps them grows the process far past the limit.
+    constexpr int64_t kLimitMiB = 32;
+    for (const Road& road : kRoads) {
+        JSContext* cx = startWithLimit(kLimitMiB);
+        size_t native = 0, objects = 0;
+        {
+            testsupport::AllocationMeter meter;
+            objects = fillTheHeap(cx, road);
+            native = meter.bytes();
+        }
+        EXPECT_GT(objects, 1000u) << road.name;
+        // The cells and what the objects hold natively share the one limit.
+        EXPECT_LT(native, static_cast<size_t>(kLimitMiB) << 20)
+            << road.name << ": " << objects << " objects";
+        EXPECT_EQ(qd::AnimationSurb::liveCount(), objects) << road.name;
+
+        // Let go, they go, and the VM allocates as before.
+        ASSERT_TRUE(ScriptingCore::getInstance()->evalString("keep = null;")) << road.name;
+        JS_GC(cx);
+        EXPECT_EQ(proxyCount(), 0u) << road.name;
+        EXPECT_EQ(qd::AnimationSurb::liveCount(), 0u) << road.name;
+        EXPECT_EQ(eval("(function () { var a = []; for (var i = 0; i < 500000; i++) a.push({ i: i "
+                       "}); return a.length; })()"),
+                  "500000")
+            << road.name;
+        ScriptingCore::getInstance()->cleanup();
+    }
+}
+
+TEST_F(AnimationSurbHeap, RoundsOfObjectsNothingKeepsStayWithinTheLimit) {
+    JSContext* cx = startWithLimit(cocos2d::ScriptVm::kMinHeapLimitMiB);
+    cocos2d::ScriptVm* vm = cocos2d::ScriptVm::from(cx);
+    JS_GC(cx);
+    const size_t start = vm->heapBytes();
+    // How many objects the limit holds at once.
+    const size_t fit = fillTheHeap(cx, kRoads[0]);
+    ASSERT_GT(fit, 1000u);
+    ASSERT_TRUE(ScriptingCore::getInstance()->evalString("keep = null;"));
+    // Eight rounds of twice that by both roads, then one of ten times it.
+    std::vector<std::pair<const Road*, size_t>> rounds;
+    for (int i = 0; i < 8; ++i) rounds.emplace_back(&kRoads[i % 2], 2 * fit);
+    rounds.emplace_back(&kRoads[1], 10 * fit);
+    for (size_t i = 0; i < rounds.size(); ++i) {
+        const auto& [road, count] = rounds[i];
+        Log::clearCapture();
+        EXPECT_TRUE(ScriptingCore::getInstance()->evalString("(function () { for (var i = 0; i < " +
+                                                             std::to_string(count) + "; i++) " +
+                                                             road->make + "; })();"))
+            << "round " << i << ", " << road->name;
+        EXPECT_FALSE(Log::contains("out of memory")) << "round " << i << ", " << road->name;
+    }
+    // The heap is back near where it started, and nothing native is left behind.
+    JS_GC(cx);
+    const size_t end = vm->heapBytes();
+    EXPECT_LT(end, start + (1u << 20)) << "started at " << start << " bytes";
+    EXPECT_EQ(proxyCount(), 0u);
+    EXPECT_EQ(qd::AnimationSurb::liveCount(), 0u);
+    std::printf(
+        "[ heap     ] %zu objects fit in %lld MiB; heap %zu bytes at start, %zu after %zu "
+        "rounds and a collection\n",
+        fit, static_cast<long long>(cocos2d::ScriptVm::kMinHeapLimitMiB), start, end,
+        rounds.size());
 }
 
 class AnimationSurbCalls : public QdFixture {

@@ -66,8 +66,12 @@ TEST_F(ScriptTextBudget, EveryRoadRefusesOrCutsATextOverItsBudgetBeforeReadingIt
         // Cut: only shown, so its start is read into the log line.
         {"log arguments", "cc.log('many', big, big, big, big, big, big, big, big, big, big)",
          "many TTTTTTTT"},
+        // A NUL ends its own argument only.
+        {"log arguments after a NUL", "cc.log('a\\0b', 'c', big)", "a c TTTTTTTT"},
         {"thrown string", "throw big", "JS: (budget):1:TTTTTTTT"},
         {"thrown error", "throw new Error(big)", "JS: (budget):1:Error: TTTTTTTT"},
+        {"thrown error with a huge name", "var e = new Error('m'); e.name = big; throw e",
+         "JS: (budget):1:TTTTTTTT"},
         {"thrown object", "throw { toString: function () { return big; } }",
          "JS: (budget):1:TTTTTTTT"},
     };

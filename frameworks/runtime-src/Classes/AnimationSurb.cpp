@@ -1,5 +1,6 @@
 #include "frameworks/runtime-src/Classes/AnimationSurb.h"
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -27,9 +28,17 @@ void shareTo(share::ShareAdapter* to, int platform, const std::string& text,
     to->directShare(platform, text, image, umShareCallback);
 }
 
+std::atomic<size_t> g_live{0};
+
 }  // namespace
 
 AnimationSurb* AnimationSurb::create() { return new AnimationSurb(); }
+
+AnimationSurb::AnimationSurb() { ++g_live; }
+
+AnimationSurb::~AnimationSurb() { --g_live; }
+
+size_t AnimationSurb::liveCount() { return g_live; }
 
 void AnimationSurb::weiXinShare(std::string shareUrl, std::string shareTxt,
                                 std::string shareImage) {

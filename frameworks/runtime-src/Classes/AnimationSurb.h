@@ -2,14 +2,23 @@
 // The native class behind the script class qd.AnimationSurb: sharing to the WeChat timeline,
 // QQ Zone and Sina Weibo through the share adapter, and usage analytics through MobClickCpp.
 
+#include <cstddef>
 #include <string>
 
 namespace qd {
 
-class AnimationSurb {
+// Final: the script object that owns one frees it as this type.
+class AnimationSurb final {
 public:
-    // A new object; nothing deletes it (the binding keeps its objects for the process).
+    // A new object; the script object paired with it frees it once no script reaches it.
     static AnimationSurb* create();
+
+    AnimationSurb();
+    ~AnimationSurb();
+    AnimationSurb(const AnimationSurb&) = delete;
+    AnimationSurb& operator=(const AnimationSurb&) = delete;
+    // How many objects exist now, so a leak of them shows.
+    static size_t liveCount();
 
     virtual void weiXinShare(std::string shareUrl, std::string shareTxt, std::string shareImage);
     virtual void qqZoneShare(std::string shareUrl, std::string shareTxt, std::string shareImage);

@@ -3,7 +3,6 @@
 #include <new>
 #include <string>
 #include <typeinfo>
-#include <vector>
 
 #include "engine/scripting/EngineBindings.h"
 #include "engine/scripting/JsArgs.h"
@@ -17,15 +16,11 @@ namespace {
 
 using ShareOperation = void (qd::AnimationSurb::*)(std::string, std::string, std::string);
 
-// Script objects of the class are never released, and neither are their native objects: they
-// stay reachable here for the life of the process, also across restarts of the VM.
-void keepForProcess(qd::AnimationSurb* native) {
-    static auto* kept = new std::vector<qd::AnimationSurb*>();
-    if (native) kept->push_back(native);
+// An object no script reaches is collected: its pairing ends and its native object is freed.
+// Nothing else holds the native object (a share's completion does not refer to it).
+void js_qd_AnimationSurb_finalize(JS::GCContext*, JSObject* obj) {
+    JsBindingRegistry::finalize(obj);
 }
-
-// The class's objects are rooted and never collected; nothing to free.
-void js_qd_AnimationSurb_finalize(JS::GCContext*, JSObject*) {}
 
 const JSClassOps kAnimationSurbOps = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, js_qd_AnimationSurb_finalize,
@@ -46,12 +41,15 @@ bool js_qd_AnimationSurb_constructor(JSContext* cx, unsigned argc, JS::Value* vp
     // A failed allocation still gives the script object; its calls then fail as having no
     // native object.
     qd::AnimationSurb* native = new (std::nothrow) qd::AnimationSurb();
-    keepForProcess(native);
     JS::RootedObject obj(cx,
                          jsb_create_object(cx, jsb_find_type(typeid(qd::AnimationSurb).name())));
     args.rval().setObjectOrNull(obj);
-    if (!obj) return !JS_IsExceptionPending(cx);
-    if (native) jsb_new_proxy(native, obj, "qd::AnimationSurb", sizeof(qd::AnimationSurb));
+    if (!obj) {
+        delete native;
+        return !JS_IsExceptionPending(cx);
+    }
+    // The object owns its native object; the pairing is not a root.
+    if (native) jsb_new_owned_proxy(cx, native, obj);
 
     bool hasCtor = false;
     if (JS_HasProperty(cx, obj, "_ctor", &hasCtor) && hasCtor) {
@@ -65,10 +63,9 @@ bool js_cocos2dx_Animationsurb_create(JSContext* cx, unsigned argc, JS::Value* v
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JsArgs a(cx, args, __func__);
     if (!a.requireCount(0, false)) return false;
-    qd::AnimationSurb* native = qd::AnimationSurb::create();
-    keepForProcess(native);
-    js_proxy_t* proxy = js_get_or_create_proxy(cx, native);
-    args.rval().setObjectOrNull(proxy ? proxy->obj->get() : nullptr);
+    js_proxy_t* proxy =
+        js_get_or_create_proxy(cx, qd::AnimationSurb::create(), NativeOwner::ScriptObject);
+    args.rval().setObjectOrNull(proxy ? proxy->obj() : nullptr);
     return true;
 }
 
