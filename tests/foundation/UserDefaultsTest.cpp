@@ -160,7 +160,9 @@ TEST_F(UserDefaultsTest, FileThatCannotBeMovedAsideIsNotWrittenOver) {
     // A folder where nothing can be renamed: it stays, and nothing is written over it.
     ASSERT_TRUE(Sandbox::writeFileAtomically(path, "{\"k\": "));
     frozen::Folder folder(Sandbox::current().preferences());
-    ASSERT_TRUE(folder.frozen());
+    if (!folder.frozen()) {
+        GTEST_SKIP() << "no immutable folders here (not root, or another file system)";
+    }
     Log::clearCapture();
     d.reload();
     EXPECT_TRUE(Log::contains("cannot be moved aside"));

@@ -108,7 +108,9 @@ TEST_F(DeviceIdentifierTest, FileThatCannotBeMovedAsideIsNotWrittenOver) {
     // A folder where nothing can be renamed: the file stays as it is.
     ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(identifier.path(), "OLD"));
     frozen::Folder folder(dir.path());
-    ASSERT_TRUE(folder.frozen());
+    if (!folder.frozen()) {
+        GTEST_SKIP() << "no immutable folders here (not root, or another file system)";
+    }
     const std::string id = identifier.value();
     EXPECT_TRUE(DeviceIdentifier::isWellFormed(id)) << id;
     EXPECT_EQ(identifier.value(), id);
