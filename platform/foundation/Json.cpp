@@ -170,7 +170,8 @@ public:
     explicit ValueBuilder(size_t maxValues) : maxValues_(maxValues) {}
 
     std::optional<Value> root;
-    std::string error;  // why the builder stopped the parse
+    std::string error;         // why the builder stopped the parse
+    bool repeatedKey = false;  // a dictionary held a key twice
 
     bool Null() { return count() && add(Value()); }
     bool Bool(bool b) { return count() && add(Value(b)); }
@@ -231,7 +232,8 @@ private:
             open_.back().list().push_back(std::move(v));
         } else {
             // A repeated key keeps its last value.
-            open_.back().dict().insert_or_assign(std::move(keys_.back()), std::move(v));
+            if (!open_.back().dict().insert_or_assign(std::move(keys_.back()), std::move(v)).second)
+                repeatedKey = true;
         }
         return true;
     }
@@ -358,6 +360,7 @@ Attempt parseOnce(std::string_view input, size_t maxValues) {
     // A leading byte-order mark is skipped, as the encoded stream does.
     rapidjson::MemoryStream memory(input.data(), input.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
+    const size_t skipped = memory.Tell();  // of a byte-order mark, or bytes taken for its parts
     rapidjson::GenericReader<rapidjson::UTF8<>, RepairingUtf8> reader;
     ValueBuilder builder(maxValues);
     Attempt attempt;
@@ -378,6 +381,15 @@ Attempt parseOnce(std::string_view input, size_t maxValues) {
         return attempt;
     }
     attempt.result.value = std::move(builder.root);
+    // The parser takes a NUL for the end of the text: what follows it is not read.
+    const bool cut = stream.Tell() < input.size();
+    for (auto [found, what] :
+         {std::pair{skipped > 0, "a byte-order mark"},
+          std::pair{builder.repeatedKey, "a repeated key"}, std::pair{cut, "bytes after a NUL"}}) {
+        if (!found) continue;
+        if (!attempt.result.leftOut.empty()) attempt.result.leftOut += ", ";
+        attempt.result.leftOut += what;
+    }
     return attempt;
 }
 

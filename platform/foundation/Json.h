@@ -12,6 +12,10 @@ namespace foundation {
 struct JsonResult {
     std::optional<Value> value;  // set on success
     std::string error;           // a description text on failure
+    // On success, what of the text the value leaves out, for the log: "a byte-order mark", "a
+    // repeated key" (whose last value is read), "bytes after a NUL" (where reading stops), joined
+    // with ", "; empty when the value holds all of the text.
+    std::string leftOut;
     explicit operator bool() const { return value.has_value(); }
 };
 

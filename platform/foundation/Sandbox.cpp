@@ -6,14 +6,17 @@
 #include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -131,12 +134,15 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
 constexpr std::string_view kTemporaryInfix = ".tmp-";
 constexpr size_t kTemporarySuffixLength = 6;
 
-bool isTemporaryNameOf(const std::string& candidate, const std::string& name) {
-    if (candidate.size() != name.size() + kTemporaryInfix.size() + kTemporarySuffixLength ||
-        candidate.compare(0, name.size(), name) != 0 ||
-        candidate.compare(name.size(), kTemporaryInfix.size(), kTemporaryInfix) != 0)
+// Whether a name is one this writer gives its temporary files, for whatever final name.
+bool isTemporaryName(const std::string& candidate) {
+    const size_t minimum = 1 + kTemporaryInfix.size() + kTemporarySuffixLength;
+    if (candidate.size() < minimum) return false;
+    const size_t suffix = candidate.size() - kTemporarySuffixLength;
+    if (candidate.compare(suffix - kTemporaryInfix.size(), kTemporaryInfix.size(),
+                          kTemporaryInfix) != 0)
         return false;
-    for (size_t i = name.size() + kTemporaryInfix.size(); i < candidate.size(); ++i) {
+    for (size_t i = suffix; i < candidate.size(); ++i) {
         if (!std::isalnum(static_cast<unsigned char>(candidate[i]))) return false;
     }
     return true;
@@ -157,12 +163,14 @@ std::string newTemporaryName(const std::string& name) {
     return out;
 }
 
-// Temporary names that writers of this process hold at this moment, by folder: the sweep of
-// stale ones leaves them alone. Guarded by the mutex, which the sweep holds from its check to
-// its removal, and a writer takes before its temporary name exists.
+// Temporary names that writers of this process hold at this moment, by folder, and the folders
+// swept of stale ones in this run. Guarded by the mutex, which a sweep holds from start to end and
+// a writer takes before its temporary name exists, so no sweep meets a name being written.
 struct Temporaries {
     std::mutex mutex;
     std::set<std::tuple<dev_t, ino_t, std::string>> inFlight;
+    // A folder by device, inode and birth time: a removed folder's inode may come back.
+    std::set<std::tuple<dev_t, ino_t, int64_t, uint32_t>> swept;
 };
 
 Temporaries& temporaries() {
@@ -199,9 +207,35 @@ private:
     std::string name_;
 };
 
-// Removes the temporary files of `name` that killed writes left in the folder: only regular
-// files with the writer's own naming, never one a writer of this process is using.
-void removeStaleTemporaries(int dirfd, const struct stat& folder, const std::string& name) {
+// The open folder as the sweep knows it.
+struct Folder {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int64_t bornSeconds = 0;
+    uint32_t bornNanoseconds = 0;
+};
+
+bool identify(int dirfd, Folder& folder) {
+    struct statx sx {};
+    if (::statx(dirfd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0) return false;
+    folder.dev = ::makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    folder.ino = sx.stx_ino;
+    if (sx.stx_mask & STATX_BTIME) {
+        folder.bornSeconds = sx.stx_btime.tv_sec;
+        folder.bornNanoseconds = sx.stx_btime.tv_nsec;
+    }
+    return true;
+}
+
+// Removes the temporary files that killed writes left in the folder, the first time this run
+// writes there: only regular files with the writer's own naming, whatever final name they were
+// for, never one a writer of this process is using. Later writes there cost no listing.
+void removeStaleTemporariesOnce(int dirfd, const Folder& folder) {
+    std::lock_guard lock(temporaries().mutex);
+    if (!temporaries()
+             .swept.emplace(folder.dev, folder.ino, folder.bornSeconds, folder.bornNanoseconds)
+             .second)
+        return;
     const int listing = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return;
     DIR* dir = ::fdopendir(listing);
@@ -211,16 +245,14 @@ void removeStaleTemporaries(int dirfd, const struct stat& folder, const std::str
     }
     while (const dirent* entry = ::readdir(dir)) {
         const std::string candidate = entry->d_name;
-        if (!isTemporaryNameOf(candidate, name)) continue;
+        if (!isTemporaryName(candidate)) continue;
+        if (temporaries().inFlight.count({folder.dev, folder.ino, candidate})) continue;
         struct stat st {};
         if (::fstatat(dirfd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(st.st_mode))
             continue;
-        std::lock_guard lock(temporaries().mutex);
-        if (temporaries().inFlight.count({folder.st_dev, folder.st_ino, candidate})) continue;
         if (::unlinkat(dirfd, candidate.c_str(), 0) == 0)
-            Log::format("removed the stale temporary file %s of %s", candidate.c_str(),
-                        name.c_str());
+            Log::format("removed the stale temporary file %s", candidate.c_str());
     }
     ::closedir(dir);
 }
@@ -260,6 +292,60 @@ bool linkUnnamed(int fd, int dirfd, const std::string& temporary) {
     return ::linkat(AT_FDCWD, self.c_str(), dirfd, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// Writes the bytes to a new file in the folder that gets a name, the held temporary one, only
+// once it is complete and on disk, so a kill at any point leaves nothing or a whole file under a
+// name the sweep knows. Answers 0, or the errno value of the failure with nothing left behind.
+int writeTemporary(int dirfd, const std::string& name, std::string_view bytes, int mode,
+                   HeldName& temporary) {
+    // An unnamed file where the file system has them; elsewhere a named one, made exclusively.
+    for (bool unnamed : {true, false}) {
+        int fd = -1;
+        if (unnamed) {
+            fd = ::openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd < 0) continue;
+        } else {
+            for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+                fd = ::openat(dirfd, temporary.take(name).c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+                if (fd < 0 && errno != EEXIST) break;
+            }
+            if (fd < 0) {
+                const int why = errno;
+                temporary.release();
+                return why;
+            }
+        }
+        ::fchmod(fd, static_cast<mode_t>(mode));
+        bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        int why = ok ? 0 : errno;
+        if (ok && unnamed) {
+            temporary.take(name);
+            if (!linkUnnamed(fd, dirfd, temporary.name())) {
+                // No way to name it here: write it again under a name.
+                temporary.release();
+                ::close(fd);
+                continue;
+            }
+        }
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            why = errno;
+        }
+        if (ok) return 0;
+        if (!temporary.name().empty()) ::unlinkat(dirfd, temporary.name().c_str(), 0);
+        temporary.release();
+        return why ? why : EIO;
+    }
+    return EIO;
+}
+
+struct DirCloser {
+    int fd;
+    ~DirCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 bool writeAtomically(const std::string& path, const std::string& bytes, int mode,
                      const std::string* root) {
     if (refusedAsNotRegular(path, nullptr)) return false;
@@ -272,64 +358,25 @@ bool writeAtomically(const std::string& path, const std::string& bytes, int mode
     if (name.empty() || name == "." || name == "..") return fail(EISDIR);
     const int dirfd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd < 0) return fail(errno);
-    struct DirCloser {
-        int fd;
-        ~DirCloser() { ::close(fd); }
-    } closer{dirfd};
+    DirCloser closer{dirfd};
     // The folder is judged as opened, so that no link swapped in later can move the write.
     if (root && !folderIsInside(dirfd, *root)) {
         Log::format("cannot write %s: outside %s", path.c_str(), root->c_str());
         errno = EACCES;
         return false;
     }
-    struct stat folder {};
-    if (::fstat(dirfd, &folder) != 0) return fail(errno);
-    removeStaleTemporaries(dirfd, folder, name);
+    Folder folder;
+    if (!identify(dirfd, folder)) return fail(errno);
+    removeStaleTemporariesOnce(dirfd, folder);
 
-    HeldName temporary(folder.st_dev, folder.st_ino);
-    // An unnamed file where the file system has them: it gets a name only once it is complete,
-    // so a kill during the write leaves nothing. Elsewhere a named one, made exclusively.
-    for (bool unnamed : {true, false}) {
-        int fd = -1;
-        if (unnamed) {
-            fd = ::openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-            if (fd < 0) continue;
-        } else {
-            for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-                fd = ::openat(dirfd, temporary.take(name).c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-                if (fd < 0 && errno != EEXIST) break;
-            }
-            if (fd < 0) return fail(errno);
-        }
-        ::fchmod(fd, static_cast<mode_t>(mode));
-        bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-        int why = ok ? 0 : errno;
-        if (ok && unnamed) {
-            temporary.take(name);
-            ok = linkUnnamed(fd, dirfd, temporary.name());
-            if (!ok) {
-                // No way to name it here: write it again under a name.
-                temporary.release();
-                ::close(fd);
-                continue;
-            }
-        }
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            why = errno;
-        }
-        if (ok && ::renameat(dirfd, temporary.name().c_str(), dirfd, name.c_str()) != 0) {
-            ok = false;
-            why = errno;
-        }
-        if (!ok) {
-            if (!temporary.name().empty()) ::unlinkat(dirfd, temporary.name().c_str(), 0);
-            return fail(why);
-        }
-        return true;
+    HeldName temporary(folder.dev, folder.ino);
+    if (const int why = writeTemporary(dirfd, name, bytes, mode, temporary)) return fail(why);
+    if (::renameat(dirfd, temporary.name().c_str(), dirfd, name.c_str()) != 0) {
+        const int why = errno;
+        ::unlinkat(dirfd, temporary.name().c_str(), 0);
+        return fail(why);
     }
-    return fail(EIO);
+    return true;
 }
 
 }  // namespace
@@ -412,18 +459,67 @@ bool Sandbox::makeParentDirectories(const std::string& path) {
 
 namespace {
 
-// Puts something at the first free name beside path ("<path>.damaged", then ".damaged-2" and so
-// on), never over an earlier one: `place` makes it at the name it is given, failing with EEXIST
-// when the name is taken. Answers the name used, empty with errno on failure.
+// The n-th name beside a damaged file: "<name>.damaged", then ".damaged-2" and so on.
+std::string damagedName(const std::string& name, size_t n) {
+    return name + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
+}
+
+// Puts something at the first free name beside path, never over an earlier one: `place` makes it
+// at the name it is given, failing with EEXIST when the name is taken. However many there are, a
+// free name is found. Answers the name used, empty with errno on failure.
 template <class Place>
 std::string besideAsDamaged(const std::string& path, Place place) {
-    for (int n = 1; n <= 100; ++n) {
-        std::string aside = path + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
+    for (size_t n = 1;; ++n) {
+        std::string aside = damagedName(path, n);
         if (place(aside)) return aside;
         if (errno != EEXIST) return std::string();
     }
-    errno = EEXIST;
-    return std::string();
+}
+
+// Whether the regular file `name` of the folder holds exactly `bytes`; reads no more than that.
+bool holdsExactly(int dirfd, const std::string& name, std::string_view bytes) {
+    const int fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                static_cast<uintmax_t>(st.st_size) == bytes.size();
+    char buf[65536];
+    for (size_t at = 0; same && at < bytes.size();) {
+        const ssize_t n = ::read(fd, buf, std::min(sizeof buf, bytes.size() - at));
+        if (n < 0 && errno == EINTR) continue;
+        same = n > 0 && bytes.compare(at, static_cast<size_t>(n),
+                                      std::string_view(buf, static_cast<size_t>(n))) == 0;
+        at += n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    ::close(fd);
+    return same;
+}
+
+// The name of a copy beside `name` in the folder that already holds exactly `bytes`, if any.
+std::optional<std::string> keptCopyOf(int dirfd, const std::string& name, std::string_view bytes) {
+    const int listing = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return std::nullopt;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return std::nullopt;
+    }
+    const std::string prefix = damagedName(name, 1);
+    std::optional<std::string> found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view candidate = entry->d_name;
+        if (candidate.substr(0, prefix.size()) != prefix) continue;
+        const std::string_view number = candidate.substr(prefix.size());
+        if (!number.empty() && (number.size() < 2 || number[0] != '-' ||
+                                number.find_first_not_of("0123456789", 1) != number.npos))
+            continue;
+        if (holdsExactly(dirfd, std::string(candidate), bytes)) {
+            found = std::string(candidate);
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
 }
 
 }  // namespace
@@ -435,18 +531,29 @@ std::string Sandbox::setAside(const std::string& path) {
 }
 
 std::string Sandbox::keepAside(const std::string& path, std::string_view bytes) {
-    return besideAsDamaged(path, [&](const std::string& aside) {
-        const int fd =
-            ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) return false;
-        const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-        const int why = errno;
-        ::close(fd);
-        if (written) return true;
-        ::unlink(aside.c_str());
-        errno = why && why != EEXIST ? why : EIO;  // a failed write never tries the next name
-        return false;
+    const auto [folderPath, name] = splitPath(path);
+    const std::string beside = path.substr(0, path.size() - name.size());
+    const int dirfd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) return std::string();
+    DirCloser closer{dirfd};
+    // The same bytes kept by an earlier run (whose write over the file then failed) are kept.
+    if (auto kept = keptCopyOf(dirfd, name, bytes)) return beside + *kept;
+    Folder folder;
+    if (!identify(dirfd, folder)) return std::string();
+    removeStaleTemporariesOnce(dirfd, folder);
+    // Whole or not at all: the copy gets its name only once it is complete and on disk.
+    HeldName temporary(folder.dev, folder.ino);
+    if (const int why = writeTemporary(dirfd, name, bytes, 0600, temporary)) {
+        errno = why;
+        return std::string();
+    }
+    const std::string aside = besideAsDamaged(name, [&](const std::string& candidate) {
+        return ::linkat(dirfd, temporary.name().c_str(), dirfd, candidate.c_str(), 0) == 0;
     });
+    const int why = errno;
+    ::unlinkat(dirfd, temporary.name().c_str(), 0);
+    errno = why;
+    return aside.empty() ? aside : beside + aside;
 }
 
 bool Sandbox::keepOriginalOnce(const std::string& path, std::optional<std::string>& original,

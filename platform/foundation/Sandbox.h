@@ -30,8 +30,10 @@ public:
     // Writes a file atomically (a temporary file in the same folder, then rename) with the mode
     // given. What is at the path must be a regular file, as for openForWriting. On failure
     // nothing already there is touched; answers false with a log line. The temporary file has no
-    // name until it is complete, so a write cut short by a kill leaves nothing behind; temporary
-    // files that earlier runs left beside the path ("<name>.tmp-XXXXXX") are removed.
+    // name until it is complete, so a write cut short by a kill leaves nothing behind. The first
+    // write of the run in a folder removes the temporary files that earlier runs left there
+    // ("<any name>.tmp-XXXXXX"), never one a writer of this process holds; later writes there
+    // do not look at the folder again.
     static bool writeFileAtomically(const std::string& path, const std::string& bytes,
                                     int mode = 0600);
     // The same, only when the folder that would hold the file is `root` or a folder below it
@@ -72,11 +74,13 @@ public:
     // Creates the folder that holds the file at path (nothing to do for a bare name).
     static bool makeParentDirectories(const std::string& path);
     // Moves what is at path out of the way, beside it as "<path>.damaged" (or ".damaged-2" and
-    // so on), never over an earlier one. Answers the new path, empty with errno on failure.
+    // so on, as far as it takes), never over an earlier one. Answers the new path, empty with
+    // errno on failure.
     static std::string setAside(const std::string& path);
     // Keeps a copy of a file's original bytes beside it under the same naming, never over an
-    // earlier one, before a repaired form is written over it. Answers the copy's path, empty
-    // with errno on failure (nothing partial is left under the name).
+    // earlier one, before a repaired form is written over it. A copy beside it that holds the
+    // same bytes already is kept instead of a new one. The copy is written whole or not at all,
+    // as writeFileAtomically writes. Answers the copy's path, empty with errno on failure.
     static std::string keepAside(const std::string& path, std::string_view bytes);
     // Before the first write that replaces a file's damaged bytes: keeps `original`, when there
     // is one, beside the file once (keepAside) and forgets it, with a line naming `who`. Answers

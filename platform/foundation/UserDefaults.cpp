@@ -53,9 +53,14 @@ void UserDefaults::load() {
         setAside(parsed ? std::string("is not a JSON object") : parsed.error);
         return;
     }
+    if (!parsed.leftOut.empty()) {
+        Log::line("user defaults: " + loadedPath_ + " holds " + parsed.leftOut +
+                  " that its values leave out");
+    }
     values_ = std::move(parsed.value->dict());
-    // The bad bytes are someone's: they are kept beside the file before a write replaces them.
-    if (repaired) original_ = std::move(text);
+    // The bad or left-out bytes are someone's: they are kept beside the file before a write
+    // replaces them.
+    if (repaired || !parsed.leftOut.empty()) original_ = std::move(text);
 }
 
 void UserDefaults::setAside(const std::string& why) {

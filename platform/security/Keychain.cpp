@@ -146,6 +146,11 @@ std::optional<Keychain::Stored> Keychain::load() const {
             return std::nullopt;
         }
         for (const auto& entry : list.list()) keep(&entry, false);
+        if (!parsed.leftOut.empty()) {
+            damaged = true;
+            foundation::Log::format("keychain: %s holds %s that its items leave out", path_.c_str(),
+                                    parsed.leftOut.c_str());
+        }
     } else {
         // Damage in one item costs that item alone: each is read on its own.
         auto texts = itemTexts(text);
@@ -155,6 +160,8 @@ std::optional<Keychain::Stored> Keychain::load() const {
             return std::nullopt;
         }
         damaged = true;
+        foundation::Log::format("keychain: %s is damaged (%s); its items are read one by one",
+                                path_.c_str(), parsed.error.c_str());
         for (std::string_view one : *texts) {
             // Each item's values are dropped once it is read: one item's budget at a time.
             bool repaired = false;

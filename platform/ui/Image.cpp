@@ -1,8 +1,10 @@
 #include "platform/ui/Image.h"
 
 #include <cairo.h>
+#include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -43,17 +45,46 @@ cairo_surface_t* checked(cairo_surface_t* surface) {
     return copy;
 }
 
-struct PngReader {
-    const std::string& bytes;
-    size_t offset = 0;
-    static cairo_status_t read(void* closure, unsigned char* data, unsigned int length) {
-        auto* self = static_cast<PngReader*>(closure);
-        if (self->bytes.size() - self->offset < length) return CAIRO_STATUS_READ_ERROR;
-        std::memcpy(data, self->bytes.data() + self->offset, length);
-        self->offset += length;
-        return CAIRO_STATUS_SUCCESS;
+// Decodes a PNG straight into the pixels of a new ARGB32 surface: one pass, no second surface to
+// convert into. Every PNG colour type arrives as 8-bit blue, green, red, alpha in memory order,
+// which is ARGB32 on a little-endian machine once the colours are multiplied by their alpha.
+cairo_surface_t* decodePng(const std::string& bytes) {
+    static_assert(std::endian::native == std::endian::little, "ARGB32 is read as BGRA bytes");
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return nullptr;
+    const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    png.format = PNG_FORMAT_BGRA;
+    cairo_surface_t* surface = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(png.width), static_cast<int>(png.height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        png_image_free(&png);
+        cairo_surface_destroy(surface);
+        return nullptr;
     }
-};
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    if (!png_image_finish_read(&png, nullptr, data, stride, nullptr)) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    if (alpha) {
+        for (uint32_t y = 0; y < png.height; ++y) {
+            unsigned char* px = data + static_cast<size_t>(y) * static_cast<size_t>(stride);
+            for (uint32_t x = 0; x < png.width; ++x, px += 4) {
+                const unsigned a = px[3];
+                if (a == 255) continue;
+                for (int c = 0; c < 3; ++c) {
+                    const unsigned t = px[c] * a + 0x80;
+                    px[c] = static_cast<unsigned char>((t + (t >> 8)) >> 8);
+                }
+            }
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
 
 cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -142,8 +173,7 @@ std::shared_ptr<Image> Image::fromPngData(const std::string& bytes) {
                                 width, height, foundation::budget::kImageSide);
         return nullptr;
     }
-    PngReader reader{bytes};
-    return adopt(cairo_image_surface_create_from_png_stream(&PngReader::read, &reader));
+    return adopt(decodePng(bytes));
 }
 
 std::shared_ptr<Image> Image::named(const std::string& name) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string_view>
 
@@ -27,6 +28,8 @@ struct KitState {
     foundation::RecentRecords<foundation::Value> recorded{MobClickCpp::kKeptEntries,
                                                           MobClickCpp::kKeptEntryBytes};
     std::string journalFailure;  // the path whose write failed last (logged once per path)
+    // The journal of this run, open between calls; another sandbox home means another journal.
+    std::unique_ptr<foundation::Journal> journal;
 };
 
 KitState& state() {
@@ -111,6 +114,7 @@ void MobClickCpp::reset() {
     state().sessionSeconds = 0;
     state().recorded.clear();
     state().journalFailure.clear();
+    state().journal.reset();
 }
 
 bool MobClickCpp::refuseBeforeStart(const char* call) {
@@ -145,8 +149,14 @@ void MobClickCpp::record(const char* call, foundation::ValueDict fields) {
     // The journal is the stand-in's outbox: an unwritable sandbox loses the file line only,
     // the run goes on and the entry stays in memory.
     const std::string path = journalPath();
-    const bool written = foundation::Sandbox::makeDirectories(path.substr(0, path.rfind('/'))) &&
-                         foundation::Journal::append(path, line, kJournalBytes);
+    auto& journal = state().journal;
+    if (!journal || journal->path() != path) {
+        journal = std::make_unique<foundation::Journal>(path, kJournalBytes);
+    }
+    // The folder is made again only where the journal failed (removed with its file, say).
+    const bool folder =
+        journal->isOpen() || foundation::Sandbox::makeDirectories(path.substr(0, path.rfind('/')));
+    const bool written = folder && journal->append(line);
     if (!written && state().journalFailure != path) {
         state().journalFailure = path;
         foundation::Log::format("MobClickCpp: cannot write the journal %s", path.c_str());

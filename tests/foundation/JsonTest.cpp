@@ -270,6 +270,72 @@ TEST(JsonTest, NestingLimitHoldsForClosedAndUnclosedText) {
     }
 }
 
+// The value budget holds at its edge: exactly the budget is read, one more is refused, and every
+// string, number, literal, list and dictionary counts (keys do not).
+TEST(JsonTest, TheValueBudgetIsReadToItsEdgeAndOneMoreIsRefused) {
+    constexpr size_t kBudget = 8;
+    const struct {
+        const char* name;
+        std::string text;  // kBudget values
+        std::string more;  // kBudget + 1
+    } cases[] = {
+        {"strings", R"(["a","b","c","d","e","f","g"])", R"(["a","b","c","d","e","f","g","h"])"},
+        {"dictionary of strings", R"({"1":"a","2":"b","3":"c","4":"d","5":"e","6":"f","7":"g"})",
+         R"({"1":"a","2":"b","3":"c","4":"d","5":"e","6":"f","7":"g","8":"h"})"},
+        {"every kind", R"([1,true,null,"s",[],{},2.5])", R"([1,true,null,"s",[],{},2.5,false])"},
+        {"nested", R"([[[[[[["x"]]]]]]])", R"([[[[[[[["x"]]]]]]]])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(Json::parse(c.text, kBudget));
+        EXPECT_TRUE(Json::parseStored(c.text, nullptr, kBudget));
+        for (auto r : {Json::parse(c.more, kBudget), Json::parseStored(c.more, nullptr, kBudget)}) {
+            EXPECT_FALSE(r);
+            EXPECT_NE(r.error.find("more than 8 values"), std::string::npos) << r.error;
+        }
+    }
+}
+
+// What writeStored writes is what the reader takes: exactly each budget and no more, and nesting
+// as deep as the reader goes and no deeper.
+TEST(JsonTest, WriteStoredTakesExactlyItsBudgetsAndNestingTheReaderTakes) {
+    std::string why;
+    // Values: a list of seven strings is eight.
+    ValueList seven(7, Value("s"));
+    EXPECT_TRUE(Json::writeStored(Value(seven), 1 << 20, 8, why)) << why;
+    seven.push_back(Value("s"));
+    EXPECT_FALSE(Json::writeStored(Value(seven), 1 << 20, 8, why));
+    EXPECT_EQ(why, "more than 8 values");
+
+    // Bytes: a text of exactly the budget, then one more.
+    constexpr size_t kBytes = 4096;
+    const size_t frame = Json::write(Value(ValueDict{{"k", Value("")}}), true).size();
+    const auto text = [&](size_t extra) {
+        return Value(ValueDict{{"k", Value(std::string(kBytes - frame + extra, 'x'))}});
+    };
+    auto written = Json::writeStored(text(0), kBytes, 8, why);
+    ASSERT_TRUE(written) << why;
+    EXPECT_EQ(written->size(), kBytes);
+    EXPECT_TRUE(Json::parseStored(*written, nullptr, 8));
+    EXPECT_FALSE(Json::writeStored(text(1), kBytes, 8, why));
+    EXPECT_EQ(why, "more than 4096 bytes");
+
+    // Nesting: as deep as the reader takes, and one level more is refused.
+    const auto nested = [](size_t levels) {
+        Value v{ValueList{}};
+        for (size_t i = 1; i < levels; ++i) v = Value(ValueList{v});
+        return v;
+    };
+    const size_t deepest = 512;
+    EXPECT_TRUE(Json::parse(std::string(deepest, '[') + std::string(deepest, ']')));
+    written = Json::writeStored(nested(deepest), 1 << 20, 1024, why);
+    ASSERT_TRUE(written) << why;
+    EXPECT_TRUE(Json::parseStored(*written, nullptr, 1024));
+    EXPECT_FALSE(Json::parse(std::string(deepest + 1, '[') + std::string(deepest + 1, ']')));
+    EXPECT_FALSE(Json::writeStored(nested(deepest + 1), 1 << 20, 1024, why));
+    EXPECT_EQ(why, "nested deeper than 512 levels");
+}
+
 TEST(JsonTest, RapidJsonChecksRaiseAnErrorInsteadOfAborting) {
     rapidjson::Value null;
     EXPECT_THROW(null.GetString(), foundation::JsonInternalError);

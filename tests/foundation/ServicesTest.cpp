@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AllocationMeter.h"
+#include "KilledWrite.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -357,50 +358,85 @@ std::vector<std::string> namesIn(const std::string& folder) {
 
 // A write killed midway (here by the file-size limit, which stops the writer with SIGXFSZ in the
 // middle of its write call) leaves the old file whole and no temporary file beside it; the next
-// run's write removes what killed writes of earlier versions left, and nothing else.
+// run's first write in a folder removes what killed writes left there, for any final name, and
+// nothing else; later writes there do not look at the folder again.
 TEST(SandboxTest, AKilledWriteLeavesNoTemporaryFileAndTheNextRunSweepsOldOnes) {
     testsupport::TempDir dir;
     const std::string path = dir.file("state.json");
     ASSERT_TRUE(Sandbox::writeFileAtomically(path, "old state"));
     const std::string bytes(1 << 20, 's');
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        const rlimit half{bytes.size() / 2, bytes.size() / 2};
-        ::setrlimit(RLIMIT_FSIZE, &half);
-        ::signal(SIGXFSZ, SIG_DFL);
-        Sandbox::writeFileAtomically(path, bytes);
-        ::_exit(0);
-    }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was to be killed in its write";
-    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(killed::signalWhileWriting(bytes.size() / 2,
+                                         [&] { Sandbox::writeFileAtomically(path, bytes); }),
+              SIGXFSZ)
+        << "the writer was to be killed in its write";
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"state.json"});
     std::string back;
     ASSERT_TRUE(Sandbox::readFile(path, back));
     EXPECT_EQ(back, "old state");
 
-    // Left by earlier versions: only regular files with this file's temporary naming go.
-    for (const char* stale : {"state.json.tmp-Ab12Cd", "state.json.tmp-000000"}) {
-        std::ofstream(dir.file(stale)) << "partial";
+    // Left by earlier runs in a folder this run has not written in: only regular files with the
+    // writer's temporary naming go, whatever file they were for.
+    testsupport::TempDir next;
+    const std::string later = next.file("state.json");
+    for (const char* stale : {"state.json.tmp-Ab12Cd", "state.json.tmp-000000",
+                              "other.json.tmp-Ab12Cd", "shot-7.png.tmp-zzzzzz"}) {
+        std::ofstream(next.file(stale)) << "partial";
     }
-    const std::vector<std::string> others = {"other.json.tmp-Ab12Cd", "state.json.tmp-Ab12C",
-                                             "state.json.tmp-Ab12Cde", "state.json.tmp-Ab_2Cd"};
-    for (const auto& name : others) std::ofstream(dir.file(name)) << "not ours";
-    ASSERT_EQ(::mkfifo(dir.file("state.json.tmp-FIFO00").c_str(), 0600), 0);
-    std::filesystem::create_directory(dir.file("state.json.tmp-DIR000"));
+    const std::vector<std::string> others = {"state.json.tmp-Ab12C", "state.json.tmp-Ab12Cde",
+                                             "state.json.tmp-Ab_2Cd", ".tmp-Ab12Cd",
+                                             "state.json.damaged"};
+    for (const auto& name : others) std::ofstream(next.file(name)) << "not ours";
+    ASSERT_EQ(::mkfifo(next.file("state.json.tmp-FIFO00").c_str(), 0600), 0);
+    std::filesystem::create_directory(next.file("state.json.tmp-DIR000"));
     Log::setEcho(false);
-    ASSERT_TRUE(Sandbox::writeFileAtomically(path, "new state"));
+    ASSERT_TRUE(Sandbox::writeFileAtomically(later, "new state"));
     std::vector<std::string> expected = others;
     expected.insert(expected.end(),
                     {"state.json", "state.json.tmp-DIR000", "state.json.tmp-FIFO00"});
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(namesIn(dir.path()), expected);
-    ASSERT_TRUE(Sandbox::readFile(path, back));
+    EXPECT_EQ(namesIn(next.path()), expected);
+    ASSERT_TRUE(Sandbox::readFile(later, back));
     EXPECT_EQ(back, "new state");
+
+    // Once per folder and run: a write there no longer lists it.
+    std::ofstream(next.file("after.json.tmp-Ab12Cd")) << "planted later";
+    ASSERT_TRUE(Sandbox::writeFileAtomically(next.file("else.json"), "x"));
+    EXPECT_TRUE(std::filesystem::exists(next.file("after.json.tmp-Ab12Cd")));
+}
+
+// Writers of this process in a folder full of what killed writes left: the first one's sweep
+// never takes a temporary file another one holds, so every write lands whole.
+TEST(SandboxTest, TheSweepSparesTemporariesThatWritersOfThisProcessHold) {
+    testsupport::TempDir dir;
+    for (int i = 0; i < 3000; ++i)
+        std::ofstream(dir.file("old-" + std::to_string(i) + ".png.tmp-Ab12Cd")) << "partial";
+    Log::setEcho(false);
+    constexpr int kWriters = 4, kWrites = 40;
+    std::vector<int> failures(kWriters, 0);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kWrites; ++i) {
+                const std::string name = "w" + std::to_string(w) + "-" + std::to_string(i % 4);
+                if (!Sandbox::writeFileAtomically(dir.file(name), name + " " + std::to_string(i)))
+                    ++failures[w];
+            }
+        });
+    }
+    for (auto& t : writers) t.join();
+    EXPECT_EQ(failures, std::vector<int>(kWriters, 0));
+    std::vector<std::string> expected;
+    for (int w = 0; w < kWriters; ++w) {
+        for (int k = 0; k < 4; ++k) {
+            const std::string name = "w" + std::to_string(w) + "-" + std::to_string(k);
+            expected.push_back(name);
+            std::string back;
+            EXPECT_TRUE(Sandbox::readFile(dir.file(name), back));
+            EXPECT_EQ(back, name + " " + std::to_string(kWrites - 4 + k));
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(dir.path()), expected) << "the stale ones went, nothing else";
 }
 
 // A folder under the root may be a link: the write lands only where the folder really is inside
@@ -411,6 +447,7 @@ TEST(SandboxTest, WritesInsideARootStayThereOnceLinksAreFollowed) {
     const std::string outside = dir.file("outside");
     std::filesystem::create_directories(root + "/real");
     std::filesystem::create_directories(outside);
+    std::filesystem::create_directories(dir.file("Documents-x"));
     std::filesystem::create_directory_symlink(outside, root + "/out");
     std::filesystem::create_directory_symlink(root + "/real", root + "/in");
     std::filesystem::create_directory_symlink("..", root + "/real/up");
@@ -427,6 +464,8 @@ TEST(SandboxTest, WritesInsideARootStayThereOnceLinksAreFollowed) {
         {"in/ok.png", true, root + "/real/ok.png"},
         {"real/up/top.png", true, root + "/top.png"},
         {"final.png", true, root + "/final.png"},
+        // A neighbour whose name starts with the root's is not inside it.
+        {"../Documents-x/evil.png", false, dir.file("Documents-x/evil.png")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

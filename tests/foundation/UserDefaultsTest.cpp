@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/foundation/Budgets.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/foundation/AllocationMeter.h"
 #include "tests/foundation/BoundedCall.h"
+#include "tests/foundation/FrozenFolder.h"
+#include "tests/foundation/KilledWrite.h"
 #include "tests/support/TempDir.h"
 
 using namespace foundation;
@@ -137,20 +144,32 @@ TEST_F(UserDefaultsTest, UnreadableFileIsSetAsideWholeAndNeverWrittenOver) {
 TEST_F(UserDefaultsTest, FileThatCannotBeMovedAsideIsNotWrittenOver) {
     auto& d = UserDefaults::standard();
     const std::string path = d.filePath();
-    // Every name beside it is taken, so it cannot be moved.
+    // However many names beside it are taken, it goes to the next one.
     ASSERT_TRUE(Sandbox::writeFileAtomically(path + ".damaged", "older"));
     for (int n = 2; n <= 100; ++n) {
         ASSERT_TRUE(Sandbox::writeFileAtomically(path + ".damaged-" + std::to_string(n), "older"));
     }
     ASSERT_TRUE(Sandbox::writeFileAtomically(path, "{\"k\": "));
     d.reload();
-    EXPECT_TRUE(Log::contains("cannot be moved aside"));
-    EXPECT_FALSE(d.setObject("k", Value("v")));
-    EXPECT_EQ(d.stringForKey("k"), "v");  // kept in memory for this run
-    EXPECT_EQ(readFile(), "{\"k\": ");
+    EXPECT_TRUE(Log::contains("kept as " + path + ".damaged-101, starting empty"));
+    ASSERT_TRUE(d.setObject("k", Value("v")));
     std::string older;
     ASSERT_TRUE(Sandbox::readFile(path + ".damaged", older));
     EXPECT_EQ(older, "older");
+
+    // A folder where nothing can be renamed: it stays, and nothing is written over it.
+    ASSERT_TRUE(Sandbox::writeFileAtomically(path, "{\"k\": "));
+    frozen::Folder folder(Sandbox::current().preferences());
+    if (!folder.frozen()) {
+        GTEST_SKIP() << "no immutable folders here (not root, or another file system)";
+    }
+    Log::clearCapture();
+    d.reload();
+    EXPECT_TRUE(Log::contains("cannot be moved aside"));
+    EXPECT_FALSE(d.setObject("k", Value("w")));
+    EXPECT_TRUE(Log::contains("not writing over " + path + ", which could not be read"));
+    EXPECT_EQ(d.stringForKey("k"), "w");  // kept in memory for this run
+    EXPECT_EQ(readFile(), "{\"k\": ");
 }
 
 TEST_F(UserDefaultsTest, LoneSurrogateIsReadAsReplacementAndOtherValuesSurvive) {
@@ -179,8 +198,9 @@ TEST_F(UserDefaultsTest, DamagedBytesInAStringAreRepairedInPlaceAndEveryOtherVal
     struct Case {
         const char* name;
         std::string text;
-        ValueDict expected;  // besides the kept values, when the text holds them
-        bool repaired;
+        ValueDict expected;             // besides the kept values, when the text holds them
+        bool repaired;                  // strings that are not UTF-8
+        const char* leftOut = nullptr;  // what of the text the values leave out
     } cases[] = {
         {"empty file", "", {}, false},
         {"0xFF", keep + "\"name\": \"a\xFF\"}", {{"name", Value("a" + fffd)}}, true},
@@ -208,6 +228,22 @@ TEST_F(UserDefaultsTest, DamagedBytesInAStringAreRepairedInPlaceAndEveryOtherVal
          keep + "\"deep\": {\"x\": [\"\xC3\"]}}",
          {{"deep", Value(ValueDict{{"x", Value(ValueList{Value(fffd)})}})}},
          true},
+        // Texts the reader takes whole but for some bytes: those are kept beside it too.
+        {"byte-order mark",
+         "\xEF\xBB\xBF" + keep + "\"name\": \"a\"}",
+         {{"name", Value("a")}},
+         false,
+         "a byte-order mark"},
+        {"repeated key",
+         keep + "\"name\": \"first\", \"name\": \"second\"}",
+         {{"name", Value("second")}},
+         false,
+         "a repeated key"},
+        {"bytes after a NUL",
+         keep + "\"name\": \"a\"}" + std::string(1, '\0') + "{\"more\": 1}",
+         {{"name", Value("a")}, {"more", Value()}},
+         false,
+         "bytes after a NUL"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,14 +265,20 @@ TEST_F(UserDefaultsTest, DamagedBytesInAStringAreRepairedInPlaceAndEveryOtherVal
                 Log::contains("user defaults: " + d.filePath() +
                               " holds strings that are not UTF-8; read with U+FFFD in their place"),
                 c.repaired && run == 0);
+            if (c.leftOut) {
+                EXPECT_EQ(Log::contains("user defaults: " + d.filePath() + " holds " + c.leftOut +
+                                        " that its values leave out"),
+                          run == 0);
+            }
             ASSERT_TRUE(d.setObject("run", Value(run)));
             EXPECT_TRUE(Strings::isValidUtf8(readFile()));
         }
         // The repaired text replaced the damaged bytes, which are kept beside it once.
-        std::string kept;
-        EXPECT_EQ(Sandbox::readFile(d.filePath() + ".damaged", kept), c.repaired);
-        if (c.repaired) {
-            EXPECT_EQ(kept, c.text);
+        const bool kept = c.repaired || c.leftOut;
+        std::string original;
+        EXPECT_EQ(Sandbox::readFile(d.filePath() + ".damaged", original), kept);
+        if (kept) {
+            EXPECT_EQ(original, c.text);
         }
         EXPECT_FALSE(std::filesystem::exists(d.filePath() + ".damaged-2"));
     }
@@ -258,15 +300,113 @@ TEST_F(UserDefaultsTest, RepairedFileIsWrittenOnlyOnceItsOriginalIsKept) {
     ASSERT_TRUE(Sandbox::readFile(path + ".damaged", kept));
     EXPECT_EQ(kept, "older");
 
-    // With every name beside it taken, the repaired form is not written over the original.
-    ASSERT_TRUE(Sandbox::writeFileAtomically(path, damaged));
+    // Two writes after one load keep it once.
+    Log::clearCapture();
+    ASSERT_TRUE(d.setObject("k2", Value("v2")));
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged-3"));
+    EXPECT_EQ(logCount("is kept as"), 0u);
+
+    // However many names beside it are taken, the original finds the next and the write lands.
+    const std::string another = "{\"n\": \"\xFE\"}";
+    ASSERT_TRUE(Sandbox::writeFileAtomically(path, another));
     for (int n = 3; n <= 100; ++n)
         ASSERT_TRUE(Sandbox::writeFileAtomically(path + ".damaged-" + std::to_string(n), "older"));
     d.reload();
+    ASSERT_TRUE(d.setObject("k", Value("v")));
+    ASSERT_TRUE(Sandbox::readFile(path + ".damaged-101", kept));
+    EXPECT_EQ(kept, another);
+    d.reload();
+    EXPECT_EQ(d.stringForKey("k"), "v");
+
+    // A copy that cannot be made stops the write, and the line says why.
+    const std::string third = "{\"n\": \"\xFD\"}";
+    ASSERT_TRUE(Sandbox::writeFileAtomically(path, third));
+    d.reload();
     Log::clearCapture();
-    EXPECT_FALSE(d.setObject("k", Value("v")));
-    EXPECT_TRUE(Log::contains("user defaults: cannot keep the original of " + path));
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit tiny{4, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool written = d.setObject("k", Value("w"));
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(Log::contains("user defaults: cannot keep the original of " + path + " (" +
+                              std::strerror(EFBIG) + "); nothing is written over it"));
+    EXPECT_EQ(readFile(), third);
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged-102"));
+}
+
+namespace {
+
+std::string nameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+std::vector<std::string> copiesBeside(const std::string& path) {
+    std::vector<std::string> names;
+    const auto folder = std::filesystem::path(path).parent_path();
+    const std::string name = std::filesystem::path(path).filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string n = entry.path().filename().string();
+        if (n != name && n.rfind(name, 0) == 0) names.push_back(n);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// A run killed while it keeps the original leaves no part of a copy; the next run keeps it once.
+TEST_F(UserDefaultsTest, AKilledCopyLeavesNothingAndTheNextRunKeepsTheOriginalOnce) {
+    auto& d = UserDefaults::standard();
+    const std::string path = d.filePath();
+    const std::string damaged =
+        "{\"n\": \"\xFF\", \"big\": \"" + std::string(600 * 1024, 'x') + "\"}";
+    ASSERT_TRUE(Sandbox::writeFileAtomically(path, damaged));
+    EXPECT_EQ(killed::signalWhileWriting(300 * 1024,
+                                         [&] {
+                                             d.reload();
+                                             d.setObject("k", Value("v"));
+                                         }),
+              SIGXFSZ);
+    EXPECT_EQ(copiesBeside(path), std::vector<std::string>{});
     EXPECT_EQ(readFile(), damaged);
+
+    d.reload();
+    ASSERT_TRUE(d.setObject("k", Value("v")));
+    EXPECT_EQ(copiesBeside(path), std::vector<std::string>{nameOf(path) + ".damaged"});
+    std::string kept;
+    ASSERT_TRUE(Sandbox::readFile(path + ".damaged", kept));
+    EXPECT_EQ(kept, damaged);
+}
+
+// Runs whose first write fails after the copy (killed, a full disk) keep one copy between them,
+// and a later run's write lands.
+TEST_F(UserDefaultsTest, RepeatedFailedFirstWritesKeepOneCopyAndTheNextWriteLands) {
+    auto& d = UserDefaults::standard();
+    const std::string path = d.filePath();
+    const std::string damaged =
+        "{\"kORDERURL_PREFIX\": \"http://pay.example.com\", \"n\": \"\xFF\"}";
+    ASSERT_TRUE(Sandbox::writeFileAtomically(path, damaged));
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(killed::signalWhileWriting(64 * 1024,
+                                             [&] {
+                                                 d.reload();
+                                                 d.setObject("big",
+                                                             Value(std::string(200 * 1024, 'b')));
+                                             }),
+                  SIGXFSZ);
+        EXPECT_EQ(copiesBeside(path), std::vector<std::string>{nameOf(path) + ".damaged"});
+        EXPECT_EQ(readFile(), damaged);
+    }
+    d.reload();
+    ASSERT_TRUE(d.setObject("k", Value("v")));
+    EXPECT_EQ(copiesBeside(path), std::vector<std::string>{nameOf(path) + ".damaged"});
+    d.reload();
+    EXPECT_EQ(d.stringForKey("k"), "v");
     EXPECT_EQ(d.stringForKey("kORDERURL_PREFIX"), "http://pay.example.com");
 }
 
@@ -282,6 +422,26 @@ std::string zeros(size_t n, size_t depth = 0) {
 }
 
 }  // namespace
+
+// The file with its line end is never over the byte budget: a text that fills it is written and
+// read back, one byte more is not written, so nothing is written that a later run sets aside.
+TEST_F(UserDefaultsTest, TextThatFillsTheByteBudgetWithItsLineEndIsWrittenAndReadBack) {
+    auto& d = UserDefaults::standard();
+    const size_t bytes = budget::kDefaultsFileBytes;
+    const size_t frame = Json::write(Value(ValueDict{{"k", Value("")}}), true).size() + 1;
+    const std::string fills(bytes - frame, 'x');
+    ASSERT_TRUE(d.setObject("k", Value(fills)));
+    EXPECT_EQ(readFile().size(), bytes);
+    d.reload();
+    EXPECT_EQ(d.stringForKey("k"), fills);
+    EXPECT_FALSE(std::filesystem::exists(d.filePath() + ".damaged"));
+
+    Log::clearCapture();
+    EXPECT_FALSE(d.setObject("k", Value(fills + "x")));
+    EXPECT_TRUE(Log::contains("user defaults: not writing " + d.filePath()));
+    EXPECT_EQ(readFile().size(), bytes);
+    EXPECT_EQ(d.stringForKey("k"), fills) << "the value the file could not hold is not kept";
+}
 
 TEST_F(UserDefaultsTest, FileOverItsBudgetIsSetAsideAndWhatItBuildsIsBounded) {
     auto& d = UserDefaults::standard();

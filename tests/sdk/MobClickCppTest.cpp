@@ -238,6 +238,31 @@ TEST_F(MobClickTest, EachEntryIsCutToFitItsJournalLine) {
                   line.substr(0, line.size() - 1))
             << "kept in memory as written";
     }
+
+    // At the edge: a line of exactly the budget is kept whole, one byte more is cut.
+    const auto lastLine = [] {
+        std::string text;
+        foundation::Sandbox::readFile(MobClickCpp::journalPath(), text);
+        return text.substr(text.rfind('\n', text.size() - 2) + 1);
+    };
+    MobClickCpp::event("ev", "");
+    const size_t frame = lastLine().size() - 1;
+    for (size_t extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        foundation::Log::clearCapture();
+        const std::string label(budget - frame + extra, 'y');
+        MobClickCpp::event("ev", label.c_str());
+        const std::string line = lastLine();
+        EXPECT_LE(line.size() - 1, budget);
+        if (extra == 0) {
+            EXPECT_EQ(line.size() - 1, budget);
+        }
+        const auto parsed = foundation::Json::parse(line);
+        ASSERT_TRUE(parsed);
+        const std::string kept = (*parsed.value)["label"].stringValue();
+        EXPECT_EQ(kept == label, extra == 0);
+        EXPECT_EQ(foundation::Log::contains("were cut to fit its entry"), extra != 0);
+    }
 }
 
 // Ten times the journal's budget, sent through the kit: the journal and its older part stay

@@ -8,6 +8,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/security/DeviceIdentifier.h"
 #include "tests/foundation/BoundedCall.h"
+#include "tests/foundation/FrozenFolder.h"
 #include "tests/security/SandboxedTest.h"
 
 namespace {
@@ -90,11 +91,25 @@ TEST_F(DeviceIdentifierTest, ReplacedFileIsKeptBesideItAndANewIdentifierStored) 
 
 TEST_F(DeviceIdentifierTest, FileThatCannotBeMovedAsideIsNotWrittenOver) {
     DeviceIdentifier identifier(dir.file("device-identifier"));
-    ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(identifier.path(), "OLD"));
+    // However many names beside it are taken, it goes to the next one.
+    ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(identifier.path(), "OLDER"));
     ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(identifier.path() + ".damaged", "older"));
     for (int n = 2; n <= 100; ++n) {
         ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(
             identifier.path() + ".damaged-" + std::to_string(n), "older"));
+    }
+    const std::string first = identifier.value();
+    std::string kept;
+    ASSERT_TRUE(foundation::Sandbox::readFile(identifier.path() + ".damaged-101", kept));
+    EXPECT_EQ(kept, "OLDER");
+    ASSERT_TRUE(foundation::Sandbox::readFile(identifier.path(), kept));
+    EXPECT_EQ(kept, first + "\n");
+
+    // A folder where nothing can be renamed: the file stays as it is.
+    ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(identifier.path(), "OLD"));
+    frozen::Folder folder(dir.path());
+    if (!folder.frozen()) {
+        GTEST_SKIP() << "no immutable folders here (not root, or another file system)";
     }
     const std::string id = identifier.value();
     EXPECT_TRUE(DeviceIdentifier::isWellFormed(id)) << id;

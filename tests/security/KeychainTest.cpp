@@ -98,6 +98,13 @@ TEST_F(KeychainTest, DamagedFileIsNeitherReadNorOverwritten) {
 }
 
 // An item in JSON form, the generic attribute's JSON text given as it stands in the file.
+// A keychain folder holding only the keychain file with this text.
+bool replacedKeychainFile(const Keychain& keychain, const std::string& text) {
+    std::filesystem::remove_all(foundation::Sandbox::current().keychain());
+    return foundation::Sandbox::makeDirectories(foundation::Sandbox::current().keychain()) &&
+           foundation::Sandbox::writeFileAtomically(keychain.path(), text);
+}
+
 std::string item(const std::string& account, const std::string& generic) {
     return R"({"class": "genp", "account": ")" + account + R"(", "generic": )" + generic + "}";
 }
@@ -171,6 +178,59 @@ TEST_F(KeychainTest, DamagedItemIsMissingAndEveryOtherItemRead) {
     }
 }
 
+// Texts whose every item can be read, but not as the file stands: the scan reads each item whole,
+// nothing counts as unreadable, and the first write keeps the original bytes beside it, once.
+TEST_F(KeychainTest, FilesReadInFullButNotAsTheyStandKeepTheirOriginalOnce) {
+    Keychain keychain = Keychain::standard();
+    const std::string a = item("A", R"("a\"}")"), b = item("B", R"("b\",")");
+    const struct {
+        const char* name;
+        std::string text;
+        const char* line;  // what the log says of the file
+    } cases[] = {
+        {"escaped quotes by a brace and a comma, cut between items",
+         R"({"items": [)" + a + ", " + b, "are read one by one"},
+        {"cut after a comma", R"({"items": [)" + a + ", " + b + ",", "are read one by one"},
+        {"trailing comma", R"({"items": [)" + a + ", " + b + ",]}", "are read one by one"},
+        {"trailing comma and spaces", R"({"items": [)" + a + ", " + b + " ,\n ]}",
+         "are read one by one"},
+        {"byte-order mark, cut",
+         "\xEF\xBB\xBF"
+         R"({"items": [)" +
+             a + ", " + b,
+         "are read one by one"},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         R"({"items": [)" +
+             a + ", " + b + "]}",
+         "a byte-order mark"},
+        {"repeated key", R"({"items": [)" + a + ", " + b + R"(], "items": [)" + a + ", " + b + "]}",
+         "a repeated key"},
+        {"bytes after a NUL",
+         R"({"items": [)" + a + ", " + b + "]}" + std::string(1, '\0') + "more",
+         "bytes after a NUL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(replacedKeychainFile(keychain, c.text));
+        foundation::Log::clearCapture();
+        EXPECT_EQ(keychain.intactStringForKey("A"), "a\"}");
+        EXPECT_EQ(keychain.intactStringForKey("B"), "b\",");
+        EXPECT_FALSE(foundation::Log::contains("cannot be read"));
+        EXPECT_TRUE(foundation::Log::contains(c.line));
+        ASSERT_TRUE(keychain.setString("v1", "third"));
+        ASSERT_TRUE(keychain.setString("v2", "third"));
+        std::string kept;
+        ASSERT_TRUE(foundation::Sandbox::readFile(keychain.path() + ".damaged", kept));
+        EXPECT_EQ(kept, c.text);
+        EXPECT_FALSE(std::filesystem::exists(keychain.path() + ".damaged-2"));
+        Keychain later(keychain.path());
+        EXPECT_EQ(later.intactStringForKey("A"), "a\"}");
+        EXPECT_EQ(later.intactStringForKey("B"), "b\",");
+        EXPECT_EQ(later.stringForKey("third"), "v2");
+    }
+}
+
 TEST_F(KeychainTest, FileOverItsBudgetIsLeftAsItIsAndNothingIsWrittenOverIt) {
     Keychain keychain = Keychain::standard();
     const size_t bytes = foundation::budget::kKeychainFileBytes;
@@ -192,10 +252,7 @@ TEST_F(KeychainTest, FileOverItsBudgetIsLeftAsItIsAndNothingIsWrittenOverIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(foundation::Sandbox::current().keychain());
-        ASSERT_TRUE(
-            foundation::Sandbox::makeDirectories(foundation::Sandbox::current().keychain()));
-        ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(keychain.path(), c.text));
+        ASSERT_TRUE(replacedKeychainFile(keychain, c.text));
         size_t built = 0;
         std::optional<std::string> id;
         {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/CCEAGLView.h"
 #include "app/shangCheng.h"
@@ -84,6 +87,22 @@ TEST_F(Screenshot, SameNameTwiceKeepsOnlyTheSecondPicture) {
         ++files;
     }
     EXPECT_EQ(files, 1u) << "no temporary file is left behind";
+}
+
+// A screenshot killed between naming its temporary file and renaming it (or by a writer that made
+// named temporaries) leaves that file; the next run's first screenshot there removes it, whatever
+// picture it was for, and keeps every picture.
+TEST_F(Screenshot, ATemporaryLeftByAKilledScreenshotIsGoneAfterTheNextRunsFirst) {
+    for (const char* left : {"earlier.png.tmp-Ab12Cd", "other.png.tmp-x1Y2z3"})
+        std::ofstream(documents() + "/" + left) << "half a picture";
+    std::ofstream(documents() + "/kept.png") << "a picture";
+    shangCheng::screenShot("now.png", "3");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(documents()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kept.png", "now.png"}));
+    EXPECT_TRUE(readBack(documents() + "/now.png"));
 }
 
 TEST_F(Screenshot, NamesWithFoldersWriteIntoExistingSubFoldersOfDocuments) {
