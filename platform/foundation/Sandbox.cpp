@@ -240,7 +240,7 @@ bool folderIsInside(int dirfd, const std::string& root) {
     return at.size() > top.size() && at.substr(0, top.size()) == top && at[top.size()] == '/';
 }
 
-bool writeAll(int fd, std::string_view bytes) {
+bool writeAllTo(int fd, std::string_view bytes) {
     size_t off = 0;
     while (off < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
@@ -260,7 +260,7 @@ bool linkUnnamed(int fd, int dirfd, const std::string& temporary) {
     return ::linkat(AT_FDCWD, self.c_str(), dirfd, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-bool writeAtomically(const std::string& path, const std::string& bytes, int mode,
+bool writeAtomically(const std::string& path, const Sandbox::Writer& write, int mode,
                      const std::string* root) {
     if (refusedAsNotRegular(path, nullptr)) return false;
     const auto [folderPath, name] = splitPath(path);
@@ -303,7 +303,7 @@ bool writeAtomically(const std::string& path, const std::string& bytes, int mode
             if (fd < 0) return fail(errno);
         }
         ::fchmod(fd, static_cast<mode_t>(mode));
-        bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        bool ok = write(fd) && ::fsync(fd) == 0;
         int why = ok ? 0 : errno;
         if (ok && unnamed) {
             temporary.take(name);
@@ -335,12 +335,25 @@ bool writeAtomically(const std::string& path, const std::string& bytes, int mode
 }  // namespace
 
 bool Sandbox::writeFileAtomically(const std::string& path, const std::string& bytes, int mode) {
-    return writeAtomically(path, bytes, mode, nullptr);
+    return writeAtomically(
+        path, [&](int fd) { return writeAll(fd, bytes); }, mode, nullptr);
 }
 
 bool Sandbox::writeFileAtomicallyInside(const std::string& root, const std::string& path,
                                         const std::string& bytes, int mode) {
-    return writeAtomically(path, bytes, mode, &root);
+    return writeAtomically(
+        path, [&](int fd) { return writeAll(fd, bytes); }, mode, &root);
+}
+
+bool Sandbox::writeAll(int fd, std::string_view bytes) { return writeAllTo(fd, bytes); }
+
+bool Sandbox::writeFileAtomically(const std::string& path, const Writer& write, int mode) {
+    return writeAtomically(path, write, mode, nullptr);
+}
+
+bool Sandbox::writeFileAtomicallyInside(const std::string& root, const std::string& path,
+                                        const Writer& write, int mode) {
+    return writeAtomically(path, write, mode, &root);
 }
 
 int Sandbox::openForReading(const std::string& path, size_t& size, int* error, size_t maxBytes) {
@@ -439,7 +452,7 @@ std::string Sandbox::keepAside(const std::string& path, std::string_view bytes) 
         const int fd =
             ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) return false;
-        const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        const bool written = writeAllTo(fd, bytes) && ::fsync(fd) == 0;
         const int why = errno;
         ::close(fd);
         if (written) return true;
