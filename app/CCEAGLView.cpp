@@ -30,6 +30,16 @@ const cocos2d::GLView* CCEAGLView::engineView() const {
 void CCEAGLView::drawContent(cairo_t* cr, const ui::Rect& bounds) const {
     const cocos2d::GLView* view = engineView();
     if (!view) return;
+    // A frame the engine never drew is opaque black: painted as such, without making its pixels.
+    if (!view->hasFrameBuffer()) {
+        cairo_save(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_rectangle(cr, bounds.origin.x, bounds.origin.y, bounds.size.width,
+                        bounds.size.height);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        return;
+    }
     int width = static_cast<int>(view->getFrameSize().width);
     int height = static_cast<int>(view->getFrameSize().height);
     const auto& pixels = view->frameBuffer();

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/foundation/Budgets.h"
+#include "platform/ui/Screen.h"
+
 namespace {
 
 bool parseNumber(const std::string& text, double& out) {
@@ -13,9 +16,9 @@ bool parseNumber(const std::string& text, double& out) {
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
-// Larger screens need frame buffers of several gigabytes; longer runs overflow the run loop's
-// clock.
-constexpr double kMaxScreenSide = 8192;
+// A side in points whose pixels, at the scale every launch starts with, fit the screen budget.
+const double kMaxScreenSide = foundation::budget::kScreenSide / ui::Screen().scale();
+// Longer runs overflow the run loop's clock.
 constexpr double kMaxRunSeconds = 24 * 60 * 60;
 
 // "WxH" with positive numbers up to the largest side.
@@ -113,10 +116,10 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
             if (!value(text)) return std::nullopt;
             options.screen = parseScreen(text);
             if (!options.screen) {
-                error =
-                    "--screen must be WIDTHxHEIGHT in points, each side above 0 and up to 8192, "
-                    "such as 568x320, not \"" +
-                    text + "\"";
+                error = "--screen must be WIDTHxHEIGHT in points, each side above 0 and up to " +
+                        std::to_string(static_cast<int>(kMaxScreenSide)) + " (" +
+                        std::to_string(foundation::budget::kScreenSide) +
+                        " pixels), such as 568x320, not \"" + text + "\"";
                 return std::nullopt;
             }
         } else if (arg == "--run-seconds") {
@@ -144,8 +147,11 @@ std::string LaunchOptions::usage() {
            "  --bundle DIR            the application bundle (default: Resources)\n"
            "  --home DIR              the sandbox home (Documents, Library)\n"
            "  --device phone|pad      the device idiom\n"
-           "  --system-version V      the system version, such as 7.0 or 5.1\n"
-           "  --screen WxH            the screen in points, such as 568x320; sides up to 8192\n"
+           "  --system-version V      the system version, such as 7.0 or 5.1\n" +
+           std::string(
+               "  --screen WxH            the screen in points, such as 568x320; sides up to ") +
+           std::to_string(static_cast<int>(kMaxScreenSide)) +
+           "\n"
            "  --scenario FILE         runs the simulator commands of FILE after launch; a regular\n"
            "                          file of at most 1 MiB\n"
            "  --stdin                 reads simulator commands from standard input\n"

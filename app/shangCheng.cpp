@@ -248,10 +248,9 @@ std::string shangCheng::screenShot(const std::optional<std::string>& fileName,
     cairo_destroy(cr);
     cairo_surface_flush(image->surface());
     // A folder of Documents may be a link: the file must still land inside Documents.
-    if (auto png = image->pngData()) {
-        foundation::Sandbox::writeFileAtomicallyInside(foundation::Sandbox::current().documents(),
-                                                       path, *png, 0644);
-    }
+    foundation::Sandbox::writeFileAtomicallyInside(
+        foundation::Sandbox::current().documents(), path,
+        [&image](int fd) { return image->writePngTo(fd); }, 0644);
     return path;
 }
 

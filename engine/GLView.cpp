@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/foundation/Budgets.h"
+#include "platform/foundation/Log.h"
+
 namespace cocos2d {
 
 namespace {
@@ -21,6 +24,15 @@ GLContextAttrs GLView::getGLContextAttrs() {
 }
 
 void GLView::setFrameSize(float width, float height) {
+    // The frame's pixels follow its size: a side over the screen budget keeps the frame it had.
+    constexpr auto kSide = static_cast<float>(foundation::budget::kScreenSide);
+    if (!(width <= kSide) || !(height <= kSide)) {
+        foundation::Log::format(
+            "GLView: a frame of %.0fx%.0f pixels is larger than %zu a side; "
+            "the frame stays %.0fx%.0f",
+            width, height, foundation::budget::kScreenSide, frameSize_.width, frameSize_.height);
+        return;
+    }
     frameSize_ = Size(std::max(width, 0.0f), std::max(height, 0.0f));
     std::vector<uint32_t>().swap(frameBuffer_);
     frameBufferStale_ = true;
@@ -28,8 +40,9 @@ void GLView::setFrameSize(float width, float height) {
 
 void GLView::makeFrameBuffer() const {
     if (!frameBufferStale_) return;
-    frameBuffer_.assign(static_cast<size_t>(frameSize_.width) * static_cast<size_t>(frameSize_.height),
-                        0xff000000u);
+    frameBuffer_.assign(
+        static_cast<size_t>(frameSize_.width) * static_cast<size_t>(frameSize_.height),
+        0xff000000u);
     frameBufferStale_ = false;
 }
 

@@ -19,16 +19,29 @@ inline constexpr size_t kRequestBodyBytes = size_t{1} << 20;
 inline constexpr size_t kLoggedReplyBytes = 4096;
 
 // ---- Requests started by scripts and the payment centre -----------------------------------
-// Asynchronous requests (record notices, web pages) performed at once, one worker thread each;
-// the platform itself keeps four connections to a host, and a screen starts one or two.
+// Asynchronous requests (record notices, orders) performed at once, one worker thread each;
+// the platform itself keeps four connections to a host, and a screen starts one or two. In
+// flight they hold at most 4 x 2 MiB (body and reply), 8 MB of the 150 MB process ceiling.
 inline constexpr size_t kHttpWorkers = 4;
-// Asynchronous requests waiting for a worker; far beyond any burst a screen makes, and each holds
-// no more than its request (body within kRequestBodyBytes) until its turn or its time-out.
-inline constexpr size_t kHttpWaitingRequests = 64;
+// Pages of the web views have as many workers of their own, so that requests to a server that
+// does not answer never hold a page back; each page in flight holds at most kPageBytes.
+inline constexpr size_t kHttpPageWorkers = 4;
+// Requests waiting for a worker, each lane apart, counted by their texts and 1 KiB for what
+// holds them: a record notice costs about 1.2 KiB, so a burst of 3000 notices waits within it,
+// and the largest body (kRequestBodyBytes) fits three times. Both lanes full: 8 MB of the
+// 150 MB process ceiling.
+inline constexpr size_t kHttpWaitingRequestBytes = size_t{4} << 20;
 
 // Mall or notice web views a script has open at once, each of a kind holding its page (up to
 // kPageBytes): the game shows one of each; beyond this the oldest of that kind is closed.
 inline constexpr size_t kOpenWebViewsOfAKind = 8;
+
+// ---- The screen --------------------------------------------------------------------------
+// A side of the screen in pixels (points at the screen's scale), the engine's frame included:
+// the largest real screen is a pad's 2048x1536. A screenshot holds about one surface of the
+// screen, 16 MiB at 2048x2048, and the engine's frame as much: 32 MB of the 150 MB process
+// ceiling.
+inline constexpr size_t kScreenSide = 2048;
 
 // ---- Stored files in the sandbox and the bundle -------------------------------------------
 // The most any whole-file read takes in unless its road sets less: the engine's scripts and a

@@ -123,26 +123,31 @@ HttpResponse failure(std::string error) {
     return r;
 }
 
-// Asynchronous requests wait here for one of a few workers, so a server that never answers holds
-// those workers and the waiting requests, never a thread per request.
+// Asynchronous requests of one lane wait here for one of its few workers, so a server that never
+// answers holds those workers and the waiting requests, never a thread per request; the waiting
+// ones are held within a byte budget, so a burst of small requests waits rather than failing.
 class RequestQueue {
 public:
     using Task = std::function<void()>;
 
     // Never destroyed: at exit a worker may still be in a transfer, and the process does not
     // wait for it.
-    static RequestQueue& shared() {
-        static auto* queue = new RequestQueue;
-        return *queue;
+    static RequestQueue& of(HttpRequest::Lane lane) {
+        static auto* requests = new RequestQueue(Http::kWorkers);
+        static auto* pages = new RequestQueue(Http::kPageWorkers);
+        return lane == HttpRequest::Lane::Pages ? *pages : *requests;
     }
 
-    // False, keeping nothing, when as many requests as the budget allows are out or waiting.
-    bool add(Task task) {
+    // False, keeping nothing, when the task's cost does not fit beside the waiting ones; the
+    // bytes already waiting are then in `waiting`.
+    bool add(Task task, size_t cost, size_t& waiting) {
         std::lock_guard lock(mutex_);
-        if (waiting_.size() + busy_ >= Http::kWorkers + Http::kWaitingRequests) return false;
-        waiting_.push_back(std::move(task));
+        waiting = waitingBytes_;
+        if (cost > Http::kWaitingBytes - waitingBytes_) return false;
+        waiting_.push_back({std::move(task), cost});
+        waitingBytes_ += cost;
         // Workers start as they are first needed and stay for the process.
-        if (waiting_.size() > idle_ && workers_ < Http::kWorkers) {
+        if (waiting_.size() > idle_ && workers_ < maxWorkers_) {
             try {
                 std::thread([this] { work(); }).detach();
                 ++workers_;
@@ -151,6 +156,7 @@ public:
                 // With no worker at all the request would wait for ever.
                 if (workers_ == 0) {
                     waiting_.pop_back();
+                    waitingBytes_ -= cost;
                     return false;
                 }
             }
@@ -160,29 +166,36 @@ public:
     }
 
 private:
+    struct Waiting {
+        Task task;
+        size_t cost = 0;
+    };
+
+    explicit RequestQueue(size_t maxWorkers) : maxWorkers_(maxWorkers) {}
+
     void work() {
         std::unique_lock lock(mutex_);
         for (;;) {
             ++idle_;
             ready_.wait(lock, [this] { return !waiting_.empty(); });
             --idle_;
-            Task task = std::move(waiting_.front());
+            Task task = std::move(waiting_.front().task);
+            waitingBytes_ -= waiting_.front().cost;
             waiting_.pop_front();
-            ++busy_;
             lock.unlock();
             task();
-            task = nullptr;  // what the request held goes before it stops counting
+            task = nullptr;
             lock.lock();
-            --busy_;
         }
     }
 
+    const size_t maxWorkers_;
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<Task> waiting_;
+    std::deque<Waiting> waiting_;
+    size_t waitingBytes_ = 0;
     size_t workers_ = 0;
     size_t idle_ = 0;
-    size_t busy_ = 0;
 };
 
 bool isRedirect(long status) {
@@ -374,6 +387,13 @@ std::optional<std::string> Http::sendSynchronous(const HttpRequest& request, Htt
     return body;
 }
 
+size_t Http::waitingCost(const HttpRequest& request) {
+    size_t bytes =
+        kWaitingOverheadBytes + request.method.size() + request.url.size() + request.body.size();
+    for (const auto& [name, value] : request.headers) bytes += name.size() + value.size();
+    return bytes;
+}
+
 void Http::sendAsynchronous(HttpRequest request, Completion completion) {
     std::shared_ptr<RunLoop> loop = RunLoop::mainShared();
     // Shared with the worker's task, so a request the queue turns away still completes.
@@ -386,18 +406,23 @@ void Http::sendAsynchronous(HttpRequest request, Completion completion) {
     if (auto refusal = refused(request)) return refuse(std::move(*refusal));
     const Deadline deadline = deadlineOf(request);
     const std::string url = request.url;
+    const size_t cost = waitingCost(request);
+    auto& queue = RequestQueue::of(request.lane);
     // Counted before the worker can end it, so a manual clock never jumps past the completion.
     loop->beginExternalWork();
-    bool queued =
-        RequestQueue::shared().add([loop, deadline, done, request = std::move(request)]() mutable {
+    size_t waiting = 0;
+    bool queued = queue.add(
+        [loop, deadline, done, request = std::move(request)]() mutable {
             auto response = std::make_shared<HttpResponse>(perform(request, deadline));
             if (*done) loop->post([done, response] { (*done)(*response); });
             loop->endExternalWork();
-        });
+        },
+        cost, waiting);
     if (queued) return;
     loop->endExternalWork();
-    std::string error = "too many requests are out or waiting (" +
-                        std::to_string(kWorkers + kWaitingRequests) + "); not sent (" + url + ")";
+    std::string error = "the requests waiting for a worker hold " + std::to_string(waiting) +
+                        " of their " + std::to_string(kWaitingBytes) + " bytes, too many for " +
+                        std::to_string(cost) + " more; not sent (" + url + ")";
     Log::line("http: " + error);
     refuse(failure(std::move(error)));
 }

@@ -20,6 +20,9 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;  // in sen
 
 struct HttpRequest {
     enum class CachePolicy { UseProtocolCache, ReloadIgnoringLocalCache };
+    // The workers that perform it when it is sent asynchronously. Pages shown in web views have
+    // their own, so requests to a server that does not answer never hold a page back.
+    enum class Lane { Requests, Pages };
 
     // Replies of the servers' APIs (orders, cards, notices) are a few hundred bytes.
     static constexpr size_t kReplyBodyLimit = budget::kReplyBytes;
@@ -33,6 +36,7 @@ struct HttpRequest {
     HttpHeaders headers;
     std::string body;
     CachePolicy cachePolicy = CachePolicy::UseProtocolCache;
+    Lane lane = Lane::Requests;
     double timeout = 60.0;  // seconds, for the whole exchange
     // Asked before each redirect hop with the URL about to be fetched; false stops the request
     // with an error naming that URL. Unset means every hop is followed. Runs on the thread that
@@ -74,16 +78,24 @@ public:
     // (whatever its status, as the platform does), none on a transport failure.
     static std::optional<std::string> sendSynchronous(const HttpRequest& request,
                                                       HttpResponse* out = nullptr);
-    // Hands the request to one of a few workers (kWorkers) and posts the completion to
-    // RunLoop::main(). Requests wait their turn in a queue of kWaitingRequests; one sent while
-    // that queue is full fails at once with a log line, as a transport failure. The time-out
-    // counts from this call, so a request whose time runs out while it waits is never sent.
+    // Hands the request to one of a few workers of its lane (kWorkers, or kPageWorkers for
+    // pages) and posts the completion to RunLoop::main(). Requests wait their turn in their
+    // lane's queue, which holds kWaitingBytes of them by waitingCost; one that does not fit fails
+    // at once with a log line, as a transport failure. The time-out counts from this call, so a
+    // request whose time runs out while it waits is never sent.
     static void sendAsynchronous(HttpRequest request, Completion completion);
 
     static HttpResponse perform(const HttpRequest& request);
 
     static constexpr size_t kWorkers = budget::kHttpWorkers;
-    static constexpr size_t kWaitingRequests = budget::kHttpWaitingRequests;
+    static constexpr size_t kPageWorkers = budget::kHttpPageWorkers;
+    static constexpr size_t kWaitingBytes = budget::kHttpWaitingRequestBytes;
+    // What a waiting request holds besides its texts: the request, its completion and its place
+    // in the queue.
+    static constexpr size_t kWaitingOverheadBytes = 1024;
+    // What a request waiting for a worker counts against kWaitingBytes: its texts and
+    // kWaitingOverheadBytes.
+    static size_t waitingCost(const HttpRequest& request);
 
 private:
     using Deadline = std::chrono::steady_clock::time_point;

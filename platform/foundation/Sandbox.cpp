@@ -272,7 +272,7 @@ bool folderIsInside(int dirfd, const std::string& root) {
     return at.size() > top.size() && at.substr(0, top.size()) == top && at[top.size()] == '/';
 }
 
-bool writeAll(int fd, std::string_view bytes) {
+bool writeAllTo(int fd, std::string_view bytes) {
     size_t off = 0;
     while (off < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
@@ -295,7 +295,7 @@ bool linkUnnamed(int fd, int dirfd, const std::string& temporary) {
 // Writes the bytes to a new file in the folder that gets a name, the held temporary one, only
 // once it is complete and on disk, so a kill at any point leaves nothing or a whole file under a
 // name the sweep knows. Answers 0, or the errno value of the failure with nothing left behind.
-int writeTemporary(int dirfd, const std::string& name, std::string_view bytes, int mode,
+int writeTemporary(int dirfd, const std::string& name, const Sandbox::Writer& write, int mode,
                    HeldName& temporary) {
     // An unnamed file where the file system has them; elsewhere a named one, made exclusively.
     for (bool unnamed : {true, false}) {
@@ -316,7 +316,7 @@ int writeTemporary(int dirfd, const std::string& name, std::string_view bytes, i
             }
         }
         ::fchmod(fd, static_cast<mode_t>(mode));
-        bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        bool ok = write(fd) && ::fsync(fd) == 0;
         int why = ok ? 0 : errno;
         if (ok && unnamed) {
             temporary.take(name);
@@ -346,7 +346,7 @@ struct DirCloser {
     }
 };
 
-bool writeAtomically(const std::string& path, const std::string& bytes, int mode,
+bool writeAtomically(const std::string& path, const Sandbox::Writer& write, int mode,
                      const std::string* root) {
     if (refusedAsNotRegular(path, nullptr)) return false;
     const auto [folderPath, name] = splitPath(path);
@@ -370,7 +370,7 @@ bool writeAtomically(const std::string& path, const std::string& bytes, int mode
     removeStaleTemporariesOnce(dirfd, folder);
 
     HeldName temporary(folder.dev, folder.ino);
-    if (const int why = writeTemporary(dirfd, name, bytes, mode, temporary)) return fail(why);
+    if (const int why = writeTemporary(dirfd, name, write, mode, temporary)) return fail(why);
     if (::renameat(dirfd, temporary.name().c_str(), dirfd, name.c_str()) != 0) {
         const int why = errno;
         ::unlinkat(dirfd, temporary.name().c_str(), 0);
@@ -382,12 +382,25 @@ bool writeAtomically(const std::string& path, const std::string& bytes, int mode
 }  // namespace
 
 bool Sandbox::writeFileAtomically(const std::string& path, const std::string& bytes, int mode) {
-    return writeAtomically(path, bytes, mode, nullptr);
+    return writeAtomically(
+        path, [&](int fd) { return writeAll(fd, bytes); }, mode, nullptr);
 }
 
 bool Sandbox::writeFileAtomicallyInside(const std::string& root, const std::string& path,
                                         const std::string& bytes, int mode) {
-    return writeAtomically(path, bytes, mode, &root);
+    return writeAtomically(
+        path, [&](int fd) { return writeAll(fd, bytes); }, mode, &root);
+}
+
+bool Sandbox::writeAll(int fd, std::string_view bytes) { return writeAllTo(fd, bytes); }
+
+bool Sandbox::writeFileAtomically(const std::string& path, const Writer& write, int mode) {
+    return writeAtomically(path, write, mode, nullptr);
+}
+
+bool Sandbox::writeFileAtomicallyInside(const std::string& root, const std::string& path,
+                                        const Writer& write, int mode) {
+    return writeAtomically(path, write, mode, &root);
 }
 
 int Sandbox::openForReading(const std::string& path, size_t& size, int* error, size_t maxBytes) {
@@ -543,7 +556,8 @@ std::string Sandbox::keepAside(const std::string& path, std::string_view bytes) 
     removeStaleTemporariesOnce(dirfd, folder);
     // Whole or not at all: the copy gets its name only once it is complete and on disk.
     HeldName temporary(folder.dev, folder.ino);
-    if (const int why = writeTemporary(dirfd, name, bytes, 0600, temporary)) {
+    if (const int why = writeTemporary(
+            dirfd, name, [&](int fd) { return writeAllTo(fd, bytes); }, 0600, temporary)) {
         errno = why;
         return std::string();
     }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,15 @@ public:
     // with the line "cannot write <path>: outside <root>".
     static bool writeFileAtomicallyInside(const std::string& root, const std::string& path,
                                           const std::string& bytes, int mode = 0600);
+    // Both, with the bytes written by `write` to the descriptor it is given, so that what is
+    // made as it is written (a PNG) is never held whole; false from it fails the write (errno
+    // set). It may be called a second time, from the start, on another descriptor.
+    using Writer = std::function<bool(int fd)>;
+    static bool writeFileAtomically(const std::string& path, const Writer& write, int mode = 0600);
+    static bool writeFileAtomicallyInside(const std::string& root, const std::string& path,
+                                          const Writer& write, int mode = 0600);
+    // Writes all of `bytes` to the descriptor, going on after short writes and interruptions.
+    static bool writeAll(int fd, std::string_view bytes);
 
     enum class WriteMode { Truncate, Append };
     // Every file opened to write or append goes through here. It is created with `mode` when

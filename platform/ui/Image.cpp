@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -282,13 +283,22 @@ std::optional<std::string> Image::pngData() const {
     return bytes;
 }
 
+bool Image::writePngTo(int fd) const {
+    auto toFile = [](void* closure, const unsigned char* data, unsigned int length) {
+        const std::string_view bytes(reinterpret_cast<const char*>(data), length);
+        return foundation::Sandbox::writeAll(*static_cast<int*>(closure), bytes)
+                   ? CAIRO_STATUS_SUCCESS
+                   : CAIRO_STATUS_WRITE_ERROR;
+    };
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface_, toFile, &fd);
+    if (status == CAIRO_STATUS_SUCCESS) return true;
+    if (status != CAIRO_STATUS_WRITE_ERROR) errno = EIO;  // the encoding itself failed
+    return false;
+}
+
 bool Image::writePng(const std::string& path) const {
-    auto data = pngData();
-    if (!data) {
-        foundation::Log::line("Image: cannot encode a PNG for " + path);
-        return false;
-    }
-    return foundation::Sandbox::writeFileAtomically(path, *data, 0644);
+    return foundation::Sandbox::writeFileAtomically(
+        path, [this](int fd) { return writePngTo(fd); }, 0644);
 }
 
 }  // namespace ui

@@ -57,6 +57,8 @@ public:
     Color pixelAt(int x, int y) const;
 
     std::optional<std::string> pngData() const;
+    // Writes the PNG to the descriptor as it is encoded, never holding it whole.
+    bool writePngTo(int fd) const;
     // Writes the PNG atomically; false (with a log line) when it cannot be written.
     bool writePng(const std::string& path) const;
 

@@ -131,6 +131,7 @@ void WebView::fetch(foundation::HttpRequest request) {
     const auto policy = request.cachePolicy;
     const double timeout = request.timeout;
     request.maxBodyBytes = foundation::HttpRequest::kPageBodyLimit;
+    request.lane = foundation::HttpRequest::Lane::Pages;
 
     // Runs on the worker: each hop waits for the delegate's answer on the main run loop.
     request.willRedirect = [weak, loop, generation, wait, policy, timeout](const std::string& url) {

@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptionCase{"ScreenZero", {"--screen", "0x320"}, "--screen must be"},
         BadOptionCase{"ScreenJunk", {"--screen=568x320px"}, "--screen must be"},
         BadOptionCase{"ScreenHuge", {"--screen", "100000x100000"}, "--screen must be"},
-        BadOptionCase{"ScreenJustTooWide", {"--screen", "8193x320"}, "--screen must be"},
-        BadOptionCase{"ScreenJustTooHigh", {"--screen", "320x8192.5"}, "--screen must be"},
+        BadOptionCase{"ScreenJustTooWide", {"--screen", "1025x320"}, "--screen must be"},
+        BadOptionCase{"ScreenJustTooHigh", {"--screen", "320x1024.5"}, "--screen must be"},
         BadOptionCase{"ScreenOutOfRange", {"--screen", "1e300x1e300"}, "--screen must be"},
         BadOptionCase{"ScreenInfinite", {"--screen", "infx320"}, "--screen must be"},
         BadOptionCase{"Seconds", {"--run-seconds", "soon"}, "--run-seconds must be"},
@@ -83,9 +83,9 @@ TEST(VellimorExeOptions, ParsesEveryOptionInBothForms) {
     EXPECT_EQ(options->screenshots, "shots");
     EXPECT_FALSE(options->help);
 
-    auto largest = LaunchOptions::parse({"--screen", "8192x8192", "--run-seconds", "86400"}, error);
+    auto largest = LaunchOptions::parse({"--screen", "1024x1024", "--run-seconds", "86400"}, error);
     ASSERT_TRUE(largest) << error;
-    EXPECT_EQ(largest->screen->width, 8192);
+    EXPECT_EQ(largest->screen->width, 1024);
     EXPECT_EQ(largest->runSeconds, 86400);
 
     auto defaults = LaunchOptions::parse({}, error);

@@ -212,6 +212,25 @@ TEST_F(LaunchConfigTest, HostileChannelFileGivesTheDefaultChannel) {
     EXPECT_TRUE(foundation::Log::captured().empty());
 }
 
+// A size past the screen budget is left out with a line that says why; the rest still applies.
+TEST_F(LaunchConfigTest, SizesPastTheScreenBudgetAreLoggedAndLeftOut) {
+    write(bundleConfig(), R"({"init_cfg": {"width": 20480, "height": 640, "entry": "x.js"},
+                              "simulator_screen_size": [
+                                  {"title": "Huge", "width": 640, "height": 20480},
+                                  {"title": "Pad", "width": 2048, "height": 1536}]})");
+    const LaunchConfig& config = *LaunchConfig::getInstance();
+    EXPECT_EQ(config.initViewSize(), cocos2d::Size(960, 640));
+    EXPECT_EQ(config.entryFile(), "x.js");
+    EXPECT_EQ(config.simulatorScreenSizes(),
+              std::vector<SimulatorScreenSize>{SimulatorScreenSize("Pad", 2048, 1536)});
+    EXPECT_EQ(foundation::Log::captured(),
+              (std::vector<std::string>{
+                  "config.json: init_cfg: a screen of 20480x640 pixels is larger than 2048 a side; "
+                  "the view keeps its size",
+                  "config.json: simulator_screen_size \"Huge\": a screen of 640x20480 pixels is "
+                  "larger than 2048 a side; left out"}));
+}
+
 struct KeyCase {
     const char* name;
     const char* json;
@@ -279,16 +298,26 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{.name = "PortsUpToTheirTypesLargest",
                 .json = R"({"init_cfg": {"consolePort": 2147483647, "debugPort": 2147483648}})",
                 .consolePort = 2147483647},
-        KeyCase{.name = "SizeUpToItsTypesLargest",
-                .json = R"({"init_cfg": {"width": 4294967295, "height": 640}})",
-                .size = {4294967295.0f, 640}},
+        // Sizes are held to the screen budget: its side passes, one pixel more and ten times it
+        // are refused, as is a number past the field's type.
+        KeyCase{.name = "SizeUpToTheScreenBudget",
+                .json = R"({"init_cfg": {"width": 2048, "height": 2048}})",
+                .size = {2048, 2048}},
+        KeyCase{.name = "SizeOnePixelPastTheScreenBudgetIgnored",
+                .json = R"({"init_cfg": {"width": 2049, "height": 640}})"},
+        KeyCase{.name = "SizeTenTimesTheScreenBudgetIgnored",
+                .json = R"({"init_cfg": {"width": 1536, "height": 20480}})"},
         KeyCase{.name = "SizeOnePastItsTypesLargestIgnored",
                 .json = R"({"init_cfg": {"width": 4294967296, "height": 640}})"},
-        KeyCase{.name = "ScreensUpToTheirTypesLargest",
+        KeyCase{.name = "ScreensUpToTheScreenBudget",
                 .json = R"({"simulator_screen_size": [
+                            {"title": "Pad", "width": 2048, "height": 1536},
+                            {"title": "Wider", "width": 2049, "height": 1536},
+                            {"title": "Higher", "width": 2048, "height": 2049},
+                            {"title": "TenTimes", "width": 20480, "height": 15360},
                             {"title": "Top", "width": 2147483647, "height": 1},
                             {"title": "Past", "width": 2147483648, "height": 1}]})",
-                .screens = {SimulatorScreenSize("Top", 2147483647, 1)}},
+                .screens = {SimulatorScreenSize("Pad", 2048, 1536)}},
         KeyCase{.name = "PortsOfTheWrongTypeIgnored",
                 .json = R"({"init_cfg": {"consolePort": "7000", "debugPort": 1.5,
                             "uploadPort": 4294967296}})"},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/GLView.h"
+#include "platform/foundation/Budgets.h"
 
 namespace {
 
@@ -50,6 +51,27 @@ TEST(GLViewFrameBuffer, DrawnPixelsStayUntilTheSizeChanges) {
     EXPECT_EQ(static_cast<const GLView&>(view).frameBuffer(),
               std::vector<uint32_t>(3, 0xff000000u))
         << "a new size starts from opaque black again";
+}
+
+// The frame's pixels follow its size, so a side over the screen budget keeps the frame it had:
+// the budget passes, one pixel more and ten times it do not.
+TEST(GLViewFrameBuffer, ASidePastTheScreenBudgetKeepsTheFrame) {
+    const auto side = static_cast<float>(foundation::budget::kScreenSide);
+    const struct {
+        float width, height;
+        bool taken;
+    } cases[] = {{side, side, true},       {side + 1, 640, false},   {640, side + 1, false},
+                 {10 * side, side, false}, {side, 10 * side, false}, {1136, 640, true}};
+    GLView view;
+    view.setFrameSize(960, 640);
+    for (const auto& c : cases) {
+        const cocos2d::Size before = view.getFrameSize();
+        view.setFrameSize(c.width, c.height);
+        EXPECT_EQ(view.getFrameSize(), c.taken ? cocos2d::Size(c.width, c.height) : before)
+            << c.width << "x" << c.height;
+        EXPECT_EQ(view.frameBuffer().size(), static_cast<size_t>(view.getFrameSize().width) *
+                                                 static_cast<size_t>(view.getFrameSize().height));
+    }
 }
 
 }  // namespace

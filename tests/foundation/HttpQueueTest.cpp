@@ -8,7 +8,9 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Http.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/foundation/AllocationMeter.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ReplyGate.h"
 
@@ -86,6 +88,143 @@ TEST(HttpQueueTest, WaitingCountsTowardTheTimeOutAndRequestsKeepTheirRules) {
     RunLoop::setMain(nullptr);
 }
 
+// Every worker of the requests' lane held by a server that answers only when the gate opens.
+class HeldWorkers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunLoop::setMain(loop);
+        Log::setEcho(false);
+        Log::clearCapture();
+        server.handle("POST", "/held", gate.holding(answer("held")));
+        server.route("GET", "/page", answer("page"));
+        for (size_t i = 0; i < Http::kWorkers; ++i) send(post(0), keep());
+        ASSERT_TRUE(
+            loop->runUntil([&] { return server.requestCount() == Http::kWorkers; }, seconds(60)));
+    }
+    void TearDown() override {
+        gate.open();
+        server.stop();
+        RunLoop::setMain(nullptr);
+    }
+
+    static testsupport::Reply answer(std::string body) {
+        testsupport::Reply reply;
+        reply.body = std::move(body);
+        return reply;
+    }
+    // A request to the held path whose waiting cost is `cost` (or its least, for 0).
+    HttpRequest post(size_t cost) const {
+        HttpRequest request;
+        request.method = "POST";
+        request.url = server.url("/held");
+        request.setHeader("Content-Type", "application/octet-stream");  // not a form: any size
+        const size_t least = Http::waitingCost(request);
+        request.body.assign(cost > least ? cost - least : 0, 'b');
+        return request;
+    }
+    Http::Completion keep() {
+        const size_t i = got.size();
+        got.emplace_back();
+        return [this, i](const HttpResponse& r) { got[i] = r; };
+    }
+    static void send(HttpRequest request, Http::Completion completion) {
+        Http::sendAsynchronous(std::move(request), std::move(completion));
+    }
+    bool allAnswered() {
+        return loop->runUntil(
+            [&] {
+                return std::all_of(got.begin(), got.end(),
+                                   [](const auto& r) { return r.has_value(); });
+            },
+            seconds(60));
+    }
+    static size_t refusedLines() {
+        auto lines = Log::captured();
+        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const auto& l) {
+            return l.find("http: the requests waiting for a worker hold") == 0;
+        }));
+    }
+
+    std::shared_ptr<RunLoop> loop = std::make_shared<RunLoop>(std::make_shared<ManualClock>());
+    HttpTestServer server;
+    testsupport::ReplyGate gate;
+    std::vector<std::optional<HttpResponse>> got;
+};
+
+// The waiting requests are held within a byte budget: a request that fills it exactly waits, one
+// byte more fails at once with its log line, and each waiting one is sent in its turn.
+TEST_F(HeldWorkers, WaitingRequestsFillTheirByteBudgetToTheByte) {
+    const size_t quarter = Http::kWaitingBytes / 4;
+    for (int i = 0; i < 3; ++i) send(post(quarter), keep());
+    const size_t room = Http::kWaitingBytes - 3 * quarter;
+    size_t refusedAt = got.size();
+    send(post(room + 1), keep());
+    loop->runPending();
+    ASSERT_TRUE(got[refusedAt]) << "refused at once";
+    EXPECT_FALSE(got[refusedAt]->transportOk);
+    EXPECT_NE(got[refusedAt]->error.find("not sent"), std::string::npos) << got[refusedAt]->error;
+    EXPECT_EQ(refusedLines(), 1u);
+    send(post(room), keep());
+    const size_t full = got.size();
+    send(post(0), keep());
+    loop->runPending();
+    EXPECT_TRUE(got[full]) << "nothing more fits once the budget is full";
+    EXPECT_EQ(refusedLines(), 2u);
+
+    gate.open();
+    ASSERT_TRUE(allAnswered());
+    const size_t sent = Http::kWorkers + 4;
+    EXPECT_EQ(server.requestCount(), sent) << "every request that fitted was sent";
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i]->transportOk, i != refusedAt && i != full) << i;
+        if (got[i]->transportOk) EXPECT_EQ(got[i]->body, "held") << got[i]->status;
+    }
+}
+
+// Ten times the budget of large requests: what fits waits, every other one fails at once, and the
+// memory they hold follows the budget. Pages have their own workers and budget, so they load while
+// the requests' lane is full.
+TEST_F(HeldWorkers, TenTimesTheBudgetIsRefusedAndPagesStillLoad) {
+    const size_t cost = Http::kWaitingBytes / 8;
+    const size_t sent = 10 * 8;
+    for (size_t i = 0; i < sent; ++i) send(post(cost), keep());
+    loop->runPending();
+    EXPECT_EQ(refusedLines(), sent - 8);
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const auto& r) { return r.has_value(); }),
+              static_cast<long>(sent - 8))
+        << "the refused ones end at once";
+
+    std::optional<HttpResponse> page;
+    HttpRequest load;
+    load.url = server.url("/page");
+    load.lane = HttpRequest::Lane::Pages;
+    send(load, [&](const HttpResponse& r) { page = r; });
+    ASSERT_TRUE(loop->runUntil([&] { return page.has_value(); }, seconds(60)));
+    EXPECT_TRUE(page->transportOk) << page->error;
+    EXPECT_EQ(page->body, "page");
+    EXPECT_EQ(server.requestCount(), Http::kWorkers + 1) << "the held requests are still out";
+
+    gate.open();
+    ASSERT_TRUE(allAnswered());
+    EXPECT_EQ(server.requestCount(), Http::kWorkers + 1 + 8);
+}
+
+// What a waiting request is counted as covers every byte its sending allocates.
+TEST_F(HeldWorkers, AWaitingRequestHoldsNoMoreThanItsCost) {
+    constexpr size_t kCount = 200;
+    std::vector<HttpRequest> requests(kCount, post(0));
+    const size_t cost = Http::waitingCost(requests.front());
+    size_t allocated = 0;
+    {
+        testsupport::AllocationMeter meter;
+        for (auto& request : requests)
+            Http::sendAsynchronous(std::move(request), [this](const HttpResponse&) { got.size(); });
+        allocated = meter.bytes();
+    }
+    EXPECT_EQ(refusedLines(), 0u);
+    EXPECT_LE(allocated, kCount * cost) << allocated / kCount << " bytes each";
+}
+
 // Workers in a transfer that may never end do not hold the process at exit, and what they hold
 // is not reported as leaked.
 TEST(HttpQueueTest, TheProcessExitsWithRequestsOutAndWaiting) {
@@ -96,7 +235,7 @@ TEST(HttpQueueTest, TheProcessExitsWithRequestsOutAndWaiting) {
             RunLoop::setMain(loop);
             static auto* server = new HttpTestServer;  // still holding its requests at exit
             server->setNeverAnswer(true);
-            for (size_t i = 0; i < Http::kWorkers + Http::kWaitingRequests; ++i) {
+            for (size_t i = 0; i < Http::kWorkers + 64; ++i) {
                 HttpRequest request;
                 request.url = server->url("/never");
                 Http::sendAsynchronous(std::move(request), [](const HttpResponse&) {});

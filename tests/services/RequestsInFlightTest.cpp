@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/CCEAGLView.h"
 #include "app/shangCheng.h"
-#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Http.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
@@ -20,12 +21,10 @@ using foundation::Http;
 
 constexpr const char* kDoneLine = "MMmMMMMMMMMMMMMMMMMMWWWWWWWWWWWWWWWWWWW";
 constexpr const char* kNoticePath = "/UserInsurerecord/setinsurerecord";
-constexpr const char* kPagePath = "/notice.html";
-constexpr const char* kRefusedLine = "http: too many requests are out or waiting";
-constexpr const char* kRefusedError = "too many requests are out or waiting";
-constexpr size_t kAccepted = Http::kWorkers + Http::kWaitingRequests;
-// Ten times what may wait, all sent in one script turn.
-constexpr size_t kSent = 10 * Http::kWaitingRequests;
+constexpr const char* kMallPath = "/mall.html";
+constexpr const char* kRefusedLine = "http: the requests waiting for a worker hold";
+// A burst of record notices far beyond what a screen sends, all from one script turn.
+constexpr size_t kBurst = 3000;
 
 size_t threadCount() {
     size_t n = 0;
@@ -53,7 +52,7 @@ protected:
         base.pop_back();  // scheme and host, no trailing slash
         foundation::Settings::instance().set("apiServerBaseUrl", base);
         server.handle("POST", kNoticePath, gate.holding(reply("ok")));
-        server.handle("GET", kPagePath, gate.holding(reply("<body>notice text</body>")));
+        server.route("GET", kMallPath, reply("<body>mall text</body>"));
         // The script engine's own threads are up before the count starts.
         eval(
             "for (var i = 0; i < 1000; ++i) jsb.reflection.callStaticMethod('shangCheng', "
@@ -93,72 +92,46 @@ protected:
     size_t threadsBefore = 0;
 };
 
-TEST_F(RequestsInFlight, RecordNoticesBeyondTheQueueFailAtOnceAndTheRestAreAnswered) {
-    callFromScript("notifyServerThroughWeb:", "'' + i", kSent);
+// The waiting notices are held within bytes, not a count: a burst of thousands of small ones to a
+// server that holds them all waits on a few workers, and every one is sent.
+TEST_F(RequestsInFlight, ABurstOfThousandsOfRecordNoticesIsSentWhole) {
+    callFromScript("notifyServerThroughWeb:", "'' + i", kBurst);
     EXPECT_LE(threadCount(), threadsBefore + Http::kWorkers) << "a few workers, not one each";
-    EXPECT_EQ(logLinesContaining(kRefusedLine), kSent - kAccepted) << "logged when sent";
-
-    // The refused ones end through their completion, as a failed transport does.
     loop->runPending();
-    EXPECT_EQ(logLinesContaining(kDoneLine), kSent - kAccepted);
-    EXPECT_LE(threadCount(), threadsBefore + Http::kWorkers);
+    EXPECT_EQ(logLinesContaining(kRefusedLine), 0u);
+    EXPECT_EQ(logLinesContaining(kDoneLine), 0u) << "none failed at once";
 
     gate.open();
-    ASSERT_TRUE(runUntil([] { return logLinesContaining(kDoneLine) == kSent; }))
+    ASSERT_TRUE(runUntil([] { return logLinesContaining(kDoneLine) == kBurst; }))
         << logLinesContaining(kDoneLine);
-    EXPECT_EQ(server.requestCount(), kAccepted) << "only the accepted ones reached the server";
-    EXPECT_LE(threadCount(), threadsBefore + Http::kWorkers);
-
-    // The queue is free again once they are answered.
-    foundation::Log::clearCapture();
-    callFromScript("notifyServerThroughWeb:", "'again'", 1);
-    ASSERT_TRUE(runUntil([] { return logLinesContaining(kDoneLine) == 1; }));
+    EXPECT_EQ(server.requestCount(), kBurst);
     EXPECT_EQ(logLinesContaining(kRefusedLine), 0u);
-    EXPECT_EQ(server.requestCount(), kAccepted + 1);
+    EXPECT_LE(threadCount(), threadsBefore + Http::kWorkers + Http::kPageWorkers);
 }
 
-TEST_F(RequestsInFlight, NoticePagesBeyondTheQueueFailAtOnceAndTheRestLoad) {
-    auto pages = [&] {
-        std::vector<std::shared_ptr<ui::WebView>> found;
-        for (const auto& view : shangCheng::deDaoEaglView(nullptr)->MyEaglView()->subviews()) {
-            auto page = std::dynamic_pointer_cast<ui::WebView>(view);
-            if (page && page->identifier() == shangCheng::kNoticeIdentifier) found.push_back(page);
-        }
-        return found;
-    };
-    auto shown = [&] {
-        auto all = pages();
-        return static_cast<size_t>(std::count_if(all.begin(), all.end(), [](const auto& page) {
-            return page->pageText() == "notice text";
-        }));
-    };
-    const size_t open = foundation::budget::kOpenWebViewsOfAKind;
-    const std::string url = "'" + server.url(kPagePath) + "?n=' + i";
-    // With the queue full of record notices that the server holds, ten times the queue of notices
-    // from one script loop: only the newest of them stay open, and their pages fail at once
-    // through their delegate, as a transport failure would.
-    callFromScript("notifyServerThroughWeb:", "'' + i", kAccepted);
-    foundation::Log::clearCapture();
-    callFromScript("CreatGongGaoWebviewWithURL:", url, kSent);
-    loop->runPending();  // the pages start loading on the next turn
-    EXPECT_LE(threadCount(), threadsBefore + Http::kWorkers) << "a few workers, not one each";
-    ASSERT_EQ(pages().size(), open);
-    EXPECT_EQ(logLinesContaining(kRefusedLine), open) << "only the open ones asked";
-    loop->runPending();
-    EXPECT_EQ(logLinesContaining(std::string("webView错误信息") + kRefusedError), open)
-        << "the page's load fails as a transport failure would";
-    gate.open();
-    ASSERT_TRUE(runUntil([] { return logLinesContaining(kDoneLine) == kAccepted; }));
+// Record notices to a server that never answers hold every request worker and wait behind them;
+// a mall page opened then loads on the pages' own workers while all of them are still out.
+TEST_F(RequestsInFlight, NoticesToASilentServerStarveNoPage) {
+    callFromScript("notifyServerThroughWeb:", "'' + i", 2 * Http::kWorkers);
+    ASSERT_TRUE(runUntil([&] { return server.requestCount() == Http::kWorkers; }));
 
-    // Once the queue is free, the open ones' pages load.
-    callFromScript("CreatGongGaoWebviewWithURL:", url, kSent);
-    ASSERT_TRUE(runUntil([&] { return shown() == open; })) << shown();
-    EXPECT_EQ(pages().size(), open);
-    EXPECT_EQ(server.requestCount(), kAccepted + open);
-    EXPECT_LE(threadCount(), threadsBefore + Http::kWorkers);
-    auto all = pages();
-    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const auto& p) { return p->isLoading(); }),
-              0);
+    callFromScript("CreatShangChengWebViewWithURL:", "'" + server.url(kMallPath) + "'", 1);
+    auto mall = shangCheng::deDaoEaglView(nullptr)->MyWebView();
+    ASSERT_TRUE(mall);
+    // The held notices keep the manual clock still, so the wait is bounded in real time: a local
+    // page takes milliseconds, a page behind the notices their whole time-out (60 s).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (mall->pageText() != "mall text" && std::chrono::steady_clock::now() < end) {
+        loop->runPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(mall->pageText(), "mall text");
+    EXPECT_EQ(logLinesContaining(kDoneLine), 0u) << "every notice is still out";
+    EXPECT_EQ(server.requestCount(), Http::kWorkers + 1);
+
+    gate.open();
+    ASSERT_TRUE(runUntil([] { return logLinesContaining(kDoneLine) == 2 * Http::kWorkers; }));
+    EXPECT_EQ(server.requestCount(), 2 * Http::kWorkers + 1);
 }
 
 }  // namespace

@@ -92,6 +92,12 @@ void LaunchConfig::applyInitConfig(const Value& init) {
     auto width = wholeNumber<uint32_t>(init["width"]);
     auto height = wholeNumber<uint32_t>(init["height"]);
     if (width && height) {
+        if (auto refusal = SimulatorScreenSize::refusal(*width, *height)) {
+            cocos2d::log("config.json: init_cfg: %s; the view keeps its size", refusal->c_str());
+            width = height = std::nullopt;
+        }
+    }
+    if (width && height) {
         float w = static_cast<float>(*width);
         float h = static_cast<float>(*height);
         initViewSize_ = h > w ? cocos2d::Size(h, w) : cocos2d::Size(w, h);
@@ -111,6 +117,11 @@ void LaunchConfig::applyScreenSizes(const foundation::ValueList& list) {
         auto width = wholeNumber<int32_t>(item["width"]);
         auto height = wholeNumber<int32_t>(item["height"]);
         if (!width || !height) continue;
+        if (auto refusal = SimulatorScreenSize::refusal(*width, *height)) {
+            cocos2d::log("config.json: simulator_screen_size \"%s\": %s; left out",
+                         item["title"].string().c_str(), refusal->c_str());
+            continue;
+        }
         simulatorScreenSizes_.emplace_back(item["title"].string(), *width, *height);
     }
 }
