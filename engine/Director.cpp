@@ -1,9 +1,9 @@
-#include <utility>
-
 #include "engine/Director.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "engine/Console.h"
 #include "engine/FileUtils.h"
 #include "engine/scripting/ScriptingCore.h"
 
@@ -13,7 +13,7 @@ namespace {
 // A plain pointer: only destroyInstance deletes it, never static destruction, so objects
 // destroyed at process exit (the application's own) can still reach it safely.
 Director* g_director = nullptr;
-}
+}  // namespace
 
 Director* Director::getInstance() {
     if (!g_director) g_director = new Director();
@@ -35,6 +35,13 @@ void Director::setOpenGLView(std::shared_ptr<GLView> view) { glView_ = std::move
 
 void Director::setAnimationInterval(double interval) {
     if (!(interval > 0)) return;
+    // No display shows frames faster: a shorter interval only keeps the run loop busy drawing.
+    if (interval < kMinAnimationInterval) {
+        log("cocos2d: the animation interval %g s is shorter than the fastest display's %g s; %g s "
+            "is used",
+            interval, kMinAnimationInterval, kMinAnimationInterval);
+        interval = kMinAnimationInterval;
+    }
     animationInterval_ = interval;
     if (isAnimationRunning()) {
         stopAnimation();
@@ -47,7 +54,10 @@ void Director::startAnimation() {
     auto loop = foundation::RunLoop::mainShared();
     displayLinkLoop_ = loop;
     nextDeltaTimeZero_ = true;
-    displayLink_ = loop->scheduleRepeating(foundation::seconds(animationInterval_), [this] { mainLoop(); });
+    // An interval too long for the clock's nanoseconds would wrap to a short one: it is held at
+    // the longest the clock takes, which no run reaches anyway.
+    const double period = std::min(animationInterval_, kMaxDisplayLinkSeconds);
+    displayLink_ = loop->scheduleRepeating(foundation::seconds(period), [this] { mainLoop(); });
 }
 
 void Director::stopAnimation() {

@@ -9,10 +9,11 @@
 #include <functional>
 #include <memory>
 
-#include "engine/GLView.h"
-#include "engine/TextureCache.h"
 #include "engine/EventDispatcher.h"
+#include "engine/GLView.h"
 #include "engine/Scheduler.h"
+#include "engine/TextureCache.h"
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace cocos2d {
@@ -28,6 +29,8 @@ public:
     void setOpenGLView(std::shared_ptr<GLView> view);
     GLView* getOpenGLView() const { return glView_.get(); }
 
+    // The fastest display's frame interval; a shorter one is raised to it, with a log line.
+    static constexpr double kMinAnimationInterval = 1.0 / foundation::budget::kFramesPerSecond;
     // Seconds per frame; re-arms a running display link at the new interval.
     void setAnimationInterval(double interval);
     double getAnimationInterval() const { return animationInterval_; }
@@ -66,6 +69,9 @@ public:
     bool isRestartRequested() const { return restartRequested_; }
 
 private:
+    // About a century: the display link's period is held within what a clock time point takes.
+    static constexpr double kMaxDisplayLinkSeconds = 3.0e9;
+
     Director();
     void restartDirector();
     void calculateDeltaTime();

@@ -3,6 +3,8 @@
 //    strings without allocating, calling one method or alternating between methods and classes
 //  - script core start with the 23 modules and the boot script
 //  - CPU used by an idle main loop at 60 frames a second (real clock, getrusage)
+//  - n custom listeners added from script in one evaluation, against the same closures pushed
+//    into a script array; per listener, the two should stay flat as n doubles
 //
 // Each bridge case names its native baseline in its label; bench/ratios.py gives the ratios.
 
@@ -70,14 +72,15 @@ ReflectionBridge::Result take(const std::vector<foundation::Value>& args) {
 
 // Two classes with the selectors for 0, 1 and 4 arguments each, under two names per class.
 const char* const kClasses[] = {"benchA", "benchB"};
-const char* const kSelectors[] = {"take", "give", "take:", "give:", "take:and:and:and:",
-                                  "give:and:and:and:"};
+const char* const kSelectors[] = {
+    "take", "give", "take:", "give:", "take:and:and:and:", "give:and:and:and:"};
 
 // Runs `loop(n)` with the body below, n calls per timed iteration.
 void runLoopScript(benchmark::State& state, const std::string& body, const std::string& baseline) {
     startCore();
     for (const char* c : kClasses) {
-        for (const char* m : kSelectors) ReflectionBridge::instance().registerClassMethod(c, m, take);
+        for (const char* m : kSelectors)
+            ReflectionBridge::instance().registerClassMethod(c, m, take);
     }
     ScriptingCore* sc = ScriptingCore::getInstance();
     sc->evalString("function loop(n) { for (var i = 0; i < n; i++) { " + body + " } }");
@@ -121,10 +124,10 @@ std::vector<Case> callCases() {
         const char* args;  // as the script passes them, after the names
         const char* take;
         const char* give;
-    } arities[] = {{"0args", "", "take", "give"},
-                   {"1arg", ", 'hello'", "take:", "give:"},
-                   {"4args", ", 'hello', 'world', 'one', 'two'", "take:and:and:and:",
-                    "give:and:and:and:"}};
+    } arities[] = {
+        {"0args", "", "take", "give"},
+        {"1arg", ", 'hello'", "take:", "give:"},
+        {"4args", ", 'hello', 'world', 'one', 'two'", "take:and:and:and:", "give:and:and:and:"}};
     std::vector<Case> cases;
     for (const Arity& a : arities) {
         const std::string nativeArgs = a.args[0] ? std::string(a.args + 2) : "";
@@ -144,13 +147,11 @@ std::vector<Case> callCases() {
 void registerCallCases() {
     for (const Case& c : callCases()) {
         const std::string native = std::string("BM_NativeCall/") + c.name;
-        benchmark::RegisterBenchmark(native.c_str(), [c](benchmark::State& state) {
-            runLoopScript(state, c.native, "");
-        });
-        benchmark::RegisterBenchmark((std::string("BM_BridgeCall/") + c.name).c_str(),
-                                     [c, native](benchmark::State& state) {
-                                         runLoopScript(state, c.bridge, native);
-                                     });
+        benchmark::RegisterBenchmark(
+            native.c_str(), [c](benchmark::State& state) { runLoopScript(state, c.native, ""); });
+        benchmark::RegisterBenchmark(
+            (std::string("BM_BridgeCall/") + c.name).c_str(),
+            [c, native](benchmark::State& state) { runLoopScript(state, c.bridge, native); });
     }
 }
 
@@ -182,7 +183,8 @@ void BM_IdleMainLoopAt60fps(benchmark::State& state) {
         double cpu0 = cpuSeconds();
         auto wall0 = std::chrono::steady_clock::now();
         loop->runFor(foundation::seconds(3.0));
-        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         share = (cpuSeconds() - cpu0) / wall;
     }
     state.counters["core_share_percent"] = share * 100.0;
@@ -191,8 +193,40 @@ void BM_IdleMainLoopAt60fps(benchmark::State& state) {
     foundation::RunLoop::setMain(nullptr);
 }
 
+// Adds n listeners from script in one evaluation, then one dispatch reaches them all; the
+// baseline makes the same closures and keeps them in a script array.
+void addListeners(benchmark::State& state, const char* keep) {
+    startCore();
+    const auto n = static_cast<int>(state.range(0));
+    ScriptingCore* sc = ScriptingCore::getInstance();
+    sc->evalString(std::string("var kept = []; function add(n) { for (var i = 0; i < n; ++i) ") +
+                   keep + "function () {}); }");
+    const std::string call = "add(" + std::to_string(n) + ")";
+    auto* dispatcher = Director::getInstance()->getEventDispatcher();
+    for (auto _ : state) {
+        sc->evalString(call);
+        dispatcher->dispatchCustomEvent("tick");
+        state.PauseTiming();
+        sc->evalString("kept = [];");
+        dispatcher->removeAllEventListeners();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    ScriptingCore::destroyInstance();
+    Director::destroyInstance();
+}
+
+void BM_AddCustomListeners(benchmark::State& state) {
+    addListeners(state, "cc.eventManager.addCustomListener('tick', ");
+    state.SetLabel("baseline=BM_KeepClosures/" + std::to_string(state.range(0)));
+}
+
+void BM_KeepClosures(benchmark::State& state) { addListeners(state, "kept.push("); }
+
 }  // namespace
 
+BENCHMARK(BM_AddCustomListeners)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeepClosures)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScriptCoreStart)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_IdleMainLoopAt60fps)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -55,6 +55,13 @@ inline constexpr size_t kNibFileBytes = size_t{1} << 20;
 // A side over kImageSide is refused from the header, before its pixels (64 MiB at the most).
 inline constexpr size_t kImageFileBytes = size_t{4} << 20;
 inline constexpr size_t kImageSide = 4096;
+// The engine's textures are images of the same kind (a game's sheets: 2048 a side and a few
+// hundred KB at the most) and are read and judged by the two rows above. The texture cache holds
+// its decoded pixels within this, the least recently used out first: one texture at the side
+// edge (4096x4096 RGBA, 64 MiB) or a game's whole set of sheets. Share of the process ceiling:
+// the cache's 64 MiB and one file being read (4 MiB), about 71 MB of the 150; the room for a new
+// texture is made before it is decoded, so a full cache never holds more.
+inline constexpr size_t kTextureCacheBytes = size_t{64} << 20;
 // Scenario files for the simulator driver are a few kilobytes.
 inline constexpr size_t kScenarioFileBytes = size_t{1} << 20;
 // Each file the application keeps or is given whole has a budget of bytes and of values (every
@@ -126,5 +133,11 @@ inline constexpr size_t kJournalBytes = size_t{1} << 20;
 // One share kept to look back at, text, image text and link together: a real share is a
 // sentence, a file name and a link.
 inline constexpr size_t kShareRecordBytes = 8 * 1024;
+
+// ---- Frames ------------------------------------------------------------------------------
+// The fastest display shows 120 frames a second; the engine draws no faster, whatever interval
+// the scripts set, so the frame timer leaves the run loop time for input and posted work. A
+// frame holds nothing, so its share of the process ceiling is none.
+inline constexpr size_t kFramesPerSecond = 120;
 
 }  // namespace foundation::budget

@@ -107,7 +107,7 @@ std::optional<TimePoint> RunLoop::nextDue() const {
     return queue_.begin()->first;
 }
 
-bool RunLoop::runDue() {
+bool RunLoop::runDue(TimePoint horizon) {
     bool ran = false;
     // Posted tasks first, in order; tasks posted meanwhile wait for the next batch.
     std::vector<Task> batch;
@@ -119,21 +119,22 @@ bool RunLoop::runDue() {
         t();
         ran = true;
     }
-    // Then the timers due now, one at a time so a timer may cancel a later one.
-    TimePoint now = clock_->now();
+    // Then the timers due by the pass's start, one at a time so a timer may cancel a later one.
     for (;;) {
         Task task;
         {
             std::lock_guard lock(mutex_);
-            if (queue_.empty() || queue_.begin()->first > now) break;
+            if (queue_.empty() || queue_.begin()->first > horizon) break;
             TimerId id = queue_.begin()->second;
             queue_.erase(queue_.begin());
             auto it = timers_.find(id);
             if (it == timers_.end()) continue;
             if (it->second.interval > Duration(0)) {
                 it->second.due += it->second.interval;
-                // A late repeating timer skips the ticks it missed instead of bursting.
-                if (it->second.due <= now) it->second.due = now + it->second.interval;
+                // A late repeating timer skips the ticks it missed instead of bursting, and runs
+                // once a pass at most, however short its interval: the pass goes on to the
+                // observers and the loop to its other sources.
+                if (it->second.due <= horizon) it->second.due = horizon + it->second.interval;
                 queue_.insert({it->second.due, id});
                 task = it->second.task;
             } else {
@@ -187,11 +188,14 @@ void RunLoop::waitForWork(std::optional<TimePoint> until) {
 
 void RunLoop::runPending() {
     loopThread_ = std::this_thread::get_id();
-    while (runDue()) {
+    // Timers fall due by the time the pass starts: one that is due again as soon as it has run
+    // waits for the next pass, so every pass ends.
+    const TimePoint horizon = clock_->now();
+    while (runDue(horizon)) {
     }
     notifyObservers();
     // Observers may post work of their own (a layout pass that schedules), run it too.
-    while (runDue()) {
+    while (runDue(horizon)) {
     }
 }
 

@@ -59,7 +59,8 @@ public:
     void runFor(Duration d);
     // Runs until stop() is called.
     void run();
-    // Runs whatever is due now without waiting.
+    // Runs whatever is due now without waiting: posted tasks, each timer due at the start at most
+    // once, then the observers.
     void runPending();
     // Thread-safe.
     void stop();
@@ -72,7 +73,8 @@ private:
         Duration interval{0};
         Task task;
     };
-    bool runDue();  // answers whether anything ran
+    // Posted tasks, then the timers due by horizon; answers whether anything ran.
+    bool runDue(TimePoint horizon);
     void notifyObservers();
     std::optional<TimePoint> nextDue() const;  // caller holds mutex_
     void waitForWork(std::optional<TimePoint> until);

@@ -1,6 +1,3 @@
-#include <png.h>
-#include <zlib.h>
-
 #include <cstring>
 #include <fstream>
 
@@ -11,6 +8,7 @@
 #include "engine/scripting/EngineBindings.h"
 #include "engine/scripting/ReflectionBridge.h"
 #include "tests/engine/EngineTestFixture.h"
+#include "tests/engine/PngFixtures.h"
 
 using namespace cocos2d;
 using foundation::Value;
@@ -158,36 +156,8 @@ TEST_F(EngineLaunchTest, RestartRunsLaunchAgainWithAFreshGlobal) {
     EXPECT_TRUE(Director::getInstance()->isAnimationRunning());
 }
 
-// A w x h RGBA PNG in memory.
-std::string makePng(int w, int h) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(static_cast<size_t>(w * h * 4), 0x7f);
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::string out(size, '\0');
-    png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
-    out.resize(size);
-    return out;
-}
-
-// The PNG with its header's width and height replaced (and the header's check sum made good),
-// so a file of a few bytes declares any size.
-std::string withDeclaredSize(std::string png, uint32_t w, uint32_t h) {
-    auto put = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>(v >> (24 - 8 * i));
-    };
-    // Signature (8), then the header chunk: length (4), "IHDR" (4), 13 bytes of data, CRC.
-    put(16, w);
-    put(20, h);
-    const auto* chunk = reinterpret_cast<const Bytef*>(png.data() + 12);
-    put(29, static_cast<uint32_t>(crc32(0, chunk, 17)));
-    return png;
-}
+using pngfixture::makePng;
+using pngfixture::withDeclaredSize;
 
 TEST(ImageDecoding, SizesAGpuCannotTakeAreRefusedFromTheHeader) {
     const int kMax = static_cast<int>(cocos2d::Image::kMaxSide);

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "platform/foundation/RunLoop.h"
+#include "tests/foundation/BoundedCall.h"
+#include "tests/support/SteppingClock.h"
 
 using namespace foundation;
 
@@ -12,6 +14,7 @@ struct ManualLoop {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     RunLoop loop{clock};
 };
+
 }  // namespace
 
 TEST(RunLoopTest, TimersFireInDueOrderAndTiesKeepSchedulingOrder) {
@@ -100,4 +103,34 @@ TEST(RunLoopTest, ObserversRunAfterEachBatch) {
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order[0], "task");
     EXPECT_EQ(order[1], "layout");
+}
+
+// A frame timer whose interval is shorter than a frame's work is due again as soon as it has
+// run; the loop still ends each pass and serves posted work, the observers and its stop.
+TEST(RunLoopTest, ATimerDueOnEveryPassStarvesNoOtherSource) {
+    const Duration intervals[] = {Duration(0), Duration(1), Duration(100), Duration(1000)};
+    for (Duration interval : intervals) {
+        SCOPED_TRACE(interval.count());
+        EXPECT_TRUE(bounded::answersTrueWithin(5, [interval] {
+            RunLoop loop(
+                std::make_shared<testsupport::SteppingClock>(std::chrono::microseconds(1)));
+            int frames = 0, layouts = 0;
+            loop.scheduleRepeating(interval, [&] { ++frames; });
+            loop.addObserver([&] { ++layouts; });
+            bool answered = false;
+            loop.post([&] { answered = true; });
+            loop.runPending();  // what the simulator does after each command
+            if (!answered || layouts != 1 || frames > 1) return false;
+            // Run by the loop itself: a task posted from another thread is answered, and so is
+            // a stop.
+            bool second = false;
+            std::thread poster([&] { loop.post([&] { second = true; }); });
+            const bool done = loop.runUntil([&] { return second; }, std::chrono::hours(1));
+            poster.join();
+            std::thread stopper([&] { loop.stop(); });
+            loop.run();
+            stopper.join();
+            return done && frames > 1;
+        }));
+    }
 }

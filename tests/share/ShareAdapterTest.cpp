@@ -53,6 +53,7 @@ TEST_F(ShareAdapterTest, ImageTextIsReadByItsForm) {
         {"https://cdn.example.com/a.gif", K::Address},  // an address before the gif rule
         {"HTTP://cdn.example.com/a.png", K::File},      // the address prefixes are exact
         {"anim.gif", K::BundleGif},
+        {".gif", K::BundleGif},          // the suffix alone
         {"res/anim.GiF", K::BundleGif},  // before the path rule, in any letter case
         {"/home/player/Documents/shot.png", K::File},
         {"shots/shot.png", K::File},
@@ -151,7 +152,12 @@ TEST_F(ShareAdapterTest, EachShareIsKeptWithinItsRecord) {
         adapter->setTargetUrl(c.link);
         adapter->directShare(2, c.text, c.image, nullptr);
         const auto& kept = adapter->requests().back();
-        EXPECT_LE(kept.text.size() + kept.image.size() + kept.targetUrl.size(), budget);
+        const size_t keptBytes = kept.text.size() + kept.image.size() + kept.targetUrl.size();
+        EXPECT_LE(keptBytes, budget);
+        // A cut share fills its record: what the short texts leave goes to the long ones, short
+        // only of the bytes of a character cut in two (three fields, three bytes each at most).
+        if (c.text.size() + c.image.size() + c.link.size() > budget)
+            EXPECT_GE(keptBytes, budget - 3 * 3);
         EXPECT_EQ(kept.imageKind, c.kind);
         const std::pair<const std::string*, const std::string*> fields[] = {
             {&kept.text, &c.text}, {&kept.image, &c.image}, {&kept.targetUrl, &c.link}};
