@@ -112,6 +112,10 @@ inline constexpr size_t kScriptTextChars = size_t{1} << 20;
 inline constexpr size_t kLaidOutChars = 4096;
 // Lines laid out for a box without a height (a toast): at 10 pt, taller than any screen.
 inline constexpr size_t kLaidOutLinesWithoutHeight = 128;
+// Characters a text field holds; typing past it is refused, as a keyboard stops. A card number
+// is at most 19 digits and a card password a few dozen characters. A full field is at most
+// 4 KiB of text, and the card screens show two: a few KiB of the 150 MB process ceiling.
+inline constexpr size_t kTextFieldChars = 1024;
 
 // ---- Logs, journals and records of what was sent ------------------------------------------
 // One log line; longer texts keep their start and say how many bytes were left out.

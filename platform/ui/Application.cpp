@@ -35,6 +35,8 @@ std::string schemeOf(const std::string& url) {
 }
 
 // Every controller that shows or is kept by a shown one: roots, presented and navigation stacks.
+// A window's memory warnings and turns start from the controller that speaks for it (its root,
+// else the controller of its first view, as before system 6), as its appearance does.
 void collectControllers(const std::shared_ptr<ViewController>& c,
                         std::vector<std::shared_ptr<ViewController>>& out) {
     if (!c || std::find(out.begin(), out.end(), c) != out.end()) return;
@@ -166,7 +168,7 @@ void Application::receiveMemoryWarning() {
     if (delegate_) delegate_->didReceiveMemoryWarning(*this);
     post("UIApplicationDidReceiveMemoryWarningNotification");
     std::vector<std::shared_ptr<ViewController>> controllers;
-    for (auto& window : windows()) collectControllers(window->rootViewController(), controllers);
+    for (auto& window : windows()) collectControllers(window->mainViewController(), controllers);
     for (auto& c : controllers) c->didReceiveMemoryWarning();
 }
 
@@ -269,7 +271,7 @@ bool Application::updateInterfaceOrientation() {
     const InterfaceOrientation from = orientation_;
     const bool notify = from != InterfaceOrientation::Unknown && from != to;
     std::vector<std::shared_ptr<ViewController>> controllers;
-    if (notify && window) collectControllers(window->rootViewController(), controllers);
+    if (notify && window) collectControllers(window->mainViewController(), controllers);
     for (auto& c : controllers) c->willRotateToInterfaceOrientation(to);
     orientation_ = to;
     turnScreen();

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include "platform/foundation/Log.h"
 #include "platform/ui/NibProperties.h"
 #include "platform/ui/Screen.h"
 
@@ -22,11 +23,38 @@ void postKeyboard(const char* name, bool shown) {
     foundation::NotificationCenter::defaultCenter().post(name, nullptr, std::move(info));
 }
 
-size_t characterCount(const std::string& utf8) {
-    size_t count = 0;
-    for (unsigned char c : utf8)
-        if ((c & 0xC0) != 0x80) ++count;
+// Walks the characters of a text; `each` gets the byte each one starts at and answers whether to
+// go on. A character has at most three continuation bytes after its first, so bytes that are not
+// UTF-8 still count and a text of n characters is at most 4n bytes. Answers the characters walked.
+template <class Each>
+size_t walkCharacters(std::string_view text, Each each) {
+    size_t count = 0, run = 3;  // nothing to continue before the first character
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) == 0x80 && run < 3) {
+            ++run;
+            continue;
+        }
+        run = 0;
+        if (!each(i)) break;
+        ++count;
+    }
     return count;
+}
+
+size_t characterCount(std::string_view text) {
+    return walkCharacters(text, [](size_t) { return true; });
+}
+
+// Bytes of the start of `text` that hold at most `chars` characters.
+size_t bytesOfFirst(std::string_view text, size_t chars) {
+    size_t end = text.size();
+    walkCharacters(text, [&](size_t at) {
+        if (chars-- > 0) return true;
+        end = at;
+        return false;
+    });
+    return end;
 }
 
 }  // namespace
@@ -86,10 +114,27 @@ void TextField::didResignFirstResponder() {
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);
 }
 
-void TextField::typeText(const std::string& characters) {
-    if (!enabled_) return;
-    if (!isFirstResponder() && !becomeFirstResponder()) return;
-    text_ += characters;
+void TextField::setText(std::string text) {
+    text_.clear();
+    append(text);
+}
+
+bool TextField::typeText(const std::string& characters) {
+    if (!enabled_) return false;
+    if (!isFirstResponder() && !becomeFirstResponder()) return false;
+    return append(characters);
+}
+
+bool TextField::append(std::string_view characters) {
+    const size_t held = characterCount(text_);
+    const size_t room = held < kMaxCharacters ? kMaxCharacters - held : 0;
+    const size_t fits = bytesOfFirst(characters, room);
+    text_.append(characters.substr(0, fits));
+    if (fits == characters.size()) return true;
+    foundation::Log::line("TextField" + (identifier().empty() ? "" : " #" + identifier()) +
+                          ": holds at most " + std::to_string(kMaxCharacters) + " characters; " +
+                          std::to_string(characters.size() - fits) + " bytes refused");
+    return false;
 }
 
 bool TextField::pressReturn() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextFieldDelegate.h"
@@ -29,8 +30,10 @@ public:
 
     UI_NIB_CLASS(TextField);
 
+    // A field holds at most kMaxCharacters; a longer text keeps its start, with a log line.
+    static constexpr size_t kMaxCharacters = foundation::budget::kTextFieldChars;
     const std::string& text() const { return text_; }
-    void setText(std::string text) { text_ = std::move(text); }
+    void setText(std::string text);
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
     bool isSecureTextEntry() const { return secure_; }
@@ -54,8 +57,9 @@ public:
     bool isEditing() const { return isFirstResponder(); }
 
     // Input as the simulator types it: the field takes the focus first, then the characters
-    // are appended.
-    void typeText(const std::string& characters);
+    // are appended until the field is full; the rest is refused with a log line, as a keyboard
+    // stops. Answers whether every character was taken.
+    bool typeText(const std::string& characters);
     // The Return key: asks the delegate's should-return; answers its answer (true without one).
     bool pressReturn();
 
@@ -77,6 +81,8 @@ protected:
 
 private:
     std::string shownText() const;
+    // Appends what fits of `characters`; answers whether all of it did.
+    bool append(std::string_view characters);
 
     std::string text_;
     std::string placeholder_;

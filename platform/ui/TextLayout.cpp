@@ -144,16 +144,23 @@ Kept keptOf(std::string_view text, Size box, double fontSize, const TextStyle& s
 std::atomic<size_t> g_layouts{0};
 std::atomic<size_t> g_mostBytes{0};
 
-PangoLayout* makeLayout(std::string_view text, const Font& font, Kept kept) {
+// A tail cut short where the text was cut keeps an ellipsis there, as one the box cuts does.
+bool marksCut(std::string_view text, Kept kept, const TextStyle& style) {
+    return style.lineBreakMode == LineBreakMode::TruncateTail && kept.head < text.size();
+}
+
+PangoLayout* makeLayout(std::string_view text, const Font& font, Kept kept, bool markCut) {
     PangoLayout* layout = pango_layout_new(sharedTextContext());
     PangoFontDescription* desc = describe(font);
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);
     std::string joined;
     std::string_view laidOut = text.substr(0, kept.head);
-    if (kept.tailFrom < text.size()) {
-        joined.reserve(kept.head + (text.size() - kept.tailFrom));
-        joined.append(laidOut).append(text.substr(kept.tailFrom));
+    if (kept.tailFrom < text.size() || markCut) {
+        const std::string_view end =
+            markCut ? TextLayout::kEllipsis : text.substr(std::min(kept.tailFrom, text.size()));
+        joined.reserve(kept.head + end.size());
+        joined.append(laidOut).append(end);
         laidOut = joined;
     }
     pango_layout_set_text(layout, laidOut.data(), static_cast<int>(laidOut.size()));
@@ -170,7 +177,9 @@ guint16 channel(double v) { return static_cast<guint16>(std::clamp(v, 0.0, 1.0) 
 }  // namespace
 
 TextLayout::TextLayout(const std::string& text, const Font& font, Size box, TextStyle style) {
-    layout_ = makeLayout(text, font, keptOf(text, box, laidOutSize(font), style));
+    const Kept kept = keptOf(text, box, laidOutSize(font), style);
+    cutMarked_ = marksCut(text, kept, style);
+    layout_ = makeLayout(text, font, kept, cutMarked_);
     setUp(box, style);
 }
 
@@ -181,12 +190,17 @@ TextLayout::TextLayout(const AttributedString& text, Size box, TextStyle style) 
     }
     const std::string& string = text.string();
     const Kept kept = keptOf(string, box, smallest, style);
-    layout_ = makeLayout(string, Font::defaultFont(), kept);
+    cutMarked_ = marksCut(string, kept, style);
+    layout_ = makeLayout(string, Font::defaultFont(), kept, cutMarked_);
     PangoAttrList* list = pango_attr_list_new();
     for (const auto& run : text.runs()) {
         auto place = [&](PangoAttribute* attr) {
             attr->start_index = static_cast<guint>(kept.index(run.start, string.size()));
-            attr->end_index = static_cast<guint>(kept.index(run.start + run.length, string.size()));
+            size_t end = kept.index(run.start + run.length, string.size());
+            // A run that goes on past the cut gives the mark its looks.
+            if (cutMarked_ && run.start < kept.head && run.start + run.length > kept.head)
+                end += kEllipsis.size();
+            attr->end_index = static_cast<guint>(end);
             return attr;
         };
         if (run.font) {
@@ -301,6 +315,12 @@ void TextLayout::draw(cairo_t* cr, Point origin, const Color& color) const {
 std::string_view TextLayout::laidOutText() const {
     const char* text = pango_layout_get_text(layout_);
     return {text, std::strlen(text)};
+}
+
+bool TextLayout::endsWithEllipsis() const {
+    if (pango_layout_is_ellipsized(layout_)) return true;
+    // The mark shows when the last line does.
+    return cutMarked_ && lines_ == pango_layout_get_line_count(layout_);
 }
 
 TextLayoutLoad textLayoutLoad() { return {g_layouts.load(), g_mostBytes.load()}; }

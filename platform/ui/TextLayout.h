@@ -50,10 +50,17 @@ public:
     // The text as handed to the layout engine.
     std::string_view laidOutText() const;
 
+    // Whether the drawn lines end with an ellipsis where the text was cut: the box could not
+    // show it all, or (truncating the tail) it was longer than any box is handed.
+    bool endsWithEllipsis() const;
+
+    static constexpr std::string_view kEllipsis = "\u2026";
+
 private:
     void setUp(Size box, const TextStyle& style);
 
     PangoLayout* layout_ = nullptr;
+    bool cutMarked_ = false;  // the kept start was followed by kEllipsis
     int lines_ = 0;
     Size size_;
 };

@@ -17,7 +17,21 @@ namespace {
 
 constexpr double kPadX = 12;
 constexpr double kPadY = 8;
+constexpr double kSideMargin = 20;
+constexpr double kTopMargin = 20;
 constexpr double kBottomMargin = 40;
+
+// The text's box inside a toast of `size`, or inside the largest toast an area holds; never
+// empty, as an empty side would mean no limit.
+Size textBox(Size size) {
+    return {std::max(1.0, size.width - 2 * kPadX), std::max(1.0, size.height - 2 * kPadY)};
+}
+Size largestToast(const Rect& area) {
+    return {area.size.width - 2 * kSideMargin, area.size.height - kTopMargin - kBottomMargin};
+}
+
+// Wrapped lines, centred; the last one that fits ends with an ellipsis when more text follows.
+constexpr TextStyle kTextStyle{TextAlignment::Center, LineBreakMode::TruncateTail, 0, true};
 
 std::shared_ptr<Toast> g_current;
 
@@ -46,8 +60,7 @@ std::shared_ptr<Toast> Toast::show(const std::string& text, double seconds) {
     auto toast = std::make_shared<Toast>(text);
     auto host = hostView();
     Rect area = host ? host->bounds() : Rect{0, 0, 320, 480};
-    double maxText = std::max(0.0, area.size.width - 40 - 2 * kPadX);
-    Size textSize = measureText(text, font(), {maxText, 0});
+    Size textSize = TextLayout(text, font(), textBox(largestToast(area)), kTextStyle).size();
     Size size{textSize.width + 2 * kPadX, textSize.height + 2 * kPadY};
     toast->setFrame({area.midX() - size.width / 2, area.maxY() - kBottomMargin - size.height,
                      size.width, size.height});
@@ -83,9 +96,12 @@ void Toast::drawContent(cairo_t* cr, const Rect& bounds) const {
     roundedRectPath(cr, x, y, w, h, r);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.75);
     cairo_fill(cr);
-    TextLayout layout(text_, font(), {std::max(0.0, w - 2 * kPadX), 0},
-                      TextStyle{TextAlignment::Center, LineBreakMode::WordWrap, 0, true});
-    layout.draw(cr, {x + kPadX, y + kPadY}, Color::white());
+    TextLayout(text_, font(), textBox(bounds.size), kTextStyle)
+        .draw(cr, {x + kPadX, y + kPadY}, Color::white());
+}
+
+bool Toast::showsWholeText() const {
+    return !TextLayout(text_, font(), textBox(bounds().size), kTextStyle).endsWithEllipsis();
 }
 
 }  // namespace ui

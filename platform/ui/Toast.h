@@ -17,7 +17,9 @@ public:
     explicit Toast(std::string text);
 
     // Shows `text` for `seconds` over the key window's top-most presented controller (the key
-    // window itself when it has no controller). Answers the toast, also when no window exists.
+    // window itself when it has no controller), within its margins whatever the text's length:
+    // a text that does not fit ends with an ellipsis where it was cut. Answers the toast, also
+    // when no window exists.
     static std::shared_ptr<Toast> show(const std::string& text, double seconds);
     // The toast showing now; none once its time is up.
     static std::shared_ptr<Toast> current();
@@ -28,6 +30,8 @@ public:
     const std::string& text() const { return text_; }
     std::string displayText() const override { return text_; }
     void drawContent(cairo_t* cr, const Rect& bounds) const override;
+    // Whether the text shows whole; when not, it ends with an ellipsis where it was cut.
+    bool showsWholeText() const;
 
     static Font font() { return Font::systemFont(14); }
 

@@ -18,6 +18,7 @@ std::shared_ptr<View> ViewController::view() {
         loadView();
         if (!view_) setView(View::create(Screen::main().bounds()));
         loadingView_ = false;
+        viewMadeHere_ = true;
         viewDidLoad();
     }
     return view_;
@@ -25,6 +26,7 @@ std::shared_ptr<View> ViewController::view() {
 
 void ViewController::setView(std::shared_ptr<View> view) {
     if (view_ == view) return;
+    if (!loadingView_) viewMadeHere_ = false;
     if (view_ && view_->viewController().get() == this) view_->setViewController(nullptr);
     view_ = std::move(view);
     if (view_) {
@@ -54,7 +56,9 @@ void ViewController::loadView() {
 
 void ViewController::didReceiveMemoryWarning() {
     if (Device::current().systemVersionNumber() >= 6.0) return;
-    if (!view_ || view_->window()) return;
+    // Only a view this controller can make again (from its nib or loadView) is released: one
+    // given from outside would come back as a plain view.
+    if (!view_ || view_->window() || !viewMadeHere_) return;
     setView(nullptr);
     viewDidUnload();
 }

@@ -52,7 +52,8 @@ public:
     virtual void viewDidDisappear(bool /*animated*/) {}
     // The view was released after a memory warning (systems below 6 only).
     virtual void viewDidUnload() {}
-    // Below system 6 a loaded view that is not in a window is released, then viewDidUnload.
+    // Below system 6 a loaded view that is not in a window is released, then viewDidUnload,
+    // when the controller made it (a view set from outside is kept).
     virtual void didReceiveMemoryWarning();
 
     // Whether the view is between viewDidAppear and viewWillDisappear.
@@ -116,6 +117,7 @@ private:
     std::string nibName_;
     std::shared_ptr<View> view_;
     bool loadingView_ = false;
+    bool viewMadeHere_ = false;  // made by loadView, so it can be made again
     bool nibLoadFailed_ = false;
     std::vector<NibLoader::Action> nibActions_;
     std::shared_ptr<ViewController> presented_;

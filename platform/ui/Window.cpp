@@ -49,9 +49,13 @@ bool Window::isKeyWindow() const { return Application::shared().keyWindow().get(
 std::shared_ptr<ViewController> Window::mainViewController() const {
     if (root_) return root_;
     // Without a root controller, the controller of the window's first view answers, as
-    // systems before 6 ask it.
+    // systems before 6 ask it. While it presents a screen its view has left the window and the
+    // first view is the presented one's: the controller that presented it still answers.
     for (auto& view : subviews()) {
-        if (auto controller = view->viewController()) return controller;
+        auto controller = view->viewController();
+        if (!controller) continue;
+        while (auto presenter = controller->presentingViewController()) controller = presenter;
+        return controller;
     }
     return nullptr;
 }

@@ -494,6 +494,97 @@ TEST_F(PresentTest, MemoryWarningUnloadsHiddenViewsOnlyBeforeSystemSix) {
     covered->dismissViewControllerAnimated(false);
     EXPECT_TRUE(covered->isViewLoaded()) << "the view is made again when it shows";
     EXPECT_EQ(covered->view()->window(), window);
+
+    // A view given to its controller from outside (the game's view) cannot be made again: it
+    // stays through the warning, and is the one back in the window when the screen over it goes.
+    auto given = View::create(window->bounds());
+    auto game = std::make_shared<Unloading>("game", journal);
+    game->setView(given);
+    window->setRootViewController(game);
+    game->presentViewController(modal, false);
+    journal->clear();
+    Application::shared().receiveMemoryWarning();
+    EXPECT_EQ(game->view().get(), given.get());
+    EXPECT_TRUE(journal->empty());
+    game->dismissViewControllerAnimated(false);
+    EXPECT_EQ(given->window().get(), window.get());
+}
+
+// Writes the memory warnings and rotation notices it hears into a shared journal.
+template <class Base>
+class Hearing : public Base {
+public:
+    Hearing(std::string name, std::shared_ptr<Journal> journal)
+        : name_(std::move(name)), journal_(std::move(journal)) {}
+    void didReceiveMemoryWarning() override {
+        journal_->push_back(name_ + ".memoryWarning");
+        Base::didReceiveMemoryWarning();
+    }
+    void willRotateToInterfaceOrientation(InterfaceOrientation) override {
+        journal_->push_back(name_ + ".willRotate");
+    }
+    void didRotateFromInterfaceOrientation(InterfaceOrientation) override {
+        journal_->push_back(name_ + ".didRotate");
+    }
+
+private:
+    std::string name_;
+    std::shared_ptr<Journal> journal_;
+};
+
+// Memory warnings and turns reach the controller that speaks for the window (its root, or before
+// system 6 the controller of its first view) and what it shows, once each, on every system,
+// device and way of holding it, also while its own view has left the window under the screen it
+// presents; a controller whose view is only placed inside the game's hears nothing.
+TEST_F(PresentTest, MemoryWarningsAndTurnsReachTheShownControllersOnEverySystem) {
+    using O = InterfaceOrientation;
+    for (const char* system : {"5.1", "6.0", "7.0"}) {
+        for (auto idiom : {UserInterfaceIdiom::Phone, UserInterfaceIdiom::Pad}) {
+            const Size side = idiom == UserInterfaceIdiom::Pad ? Size{1024, 768} : Size{568, 320};
+            for (const Size held : {side, Size{side.height, side.width}}) {
+                SCOPED_TRACE(std::string(system) +
+                             (idiom == UserInterfaceIdiom::Pad ? " pad" : " phone") + " held " +
+                             (held.width > held.height ? "landscape" : "portrait"));
+                Application::reset();
+                Screen::main().setBounds({{0, 0}, held});
+                Device::current().setSystemVersion(system);
+                Device::current().setUserInterfaceIdiom(idiom);
+                auto heard = std::make_shared<Journal>();
+                auto game = std::make_shared<Hearing<LandscapeOnly>>("game", heard);
+                auto screen = std::make_shared<Hearing<LandscapeOnly>>("screen", heard);
+                auto nav = std::make_shared<Hearing<NavigationController>>("navigation", heard);
+                nav->setViewControllers({screen});
+                auto inside = std::make_shared<Hearing<ViewController>>("inside", heard);
+                auto shown = Window::create(Screen::main().bounds());
+                if (Device::current().systemVersionNumber() < 6.0) {
+                    shown->addSubview(game->view());
+                } else {
+                    shown->setRootViewController(game);
+                }
+                game->view()->addSubview(inside->view());
+                shown->makeKeyAndVisible();
+                game->presentViewController(nav, false);
+                heard->clear();
+
+                Application::shared().receiveMemoryWarning();
+                EXPECT_EQ(*heard, (Journal{"game.memoryWarning", "navigation.memoryWarning",
+                                           "screen.memoryWarning"}));
+
+                heard->clear();
+                auto& app = Application::shared();
+                const O away = app.interfaceOrientation() == O::LandscapeLeft ? O::LandscapeRight
+                                                                              : O::LandscapeLeft;
+                const O back = away == O::LandscapeLeft ? O::LandscapeRight : O::LandscapeLeft;
+                EXPECT_TRUE(app.rotate(away));
+                EXPECT_TRUE(app.rotate(back));
+                const Journal turn{"game.willRotate", "navigation.willRotate", "screen.willRotate",
+                                   "game.didRotate",  "navigation.didRotate",  "screen.didRotate"};
+                Journal twice = turn;
+                twice.insert(twice.end(), turn.begin(), turn.end());
+                EXPECT_EQ(*heard, twice);
+            }
+        }
+    }
 }
 
 }  // namespace

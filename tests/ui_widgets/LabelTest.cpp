@@ -1,6 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -107,26 +108,8 @@ TEST_F(LabelTextTest, AnyBoxOrFontSizeMeasuresSafely) {
 
 using foundation::budget::kLaidOutChars;
 
-// `piece` repeated to `chars` characters.
-std::string repeated(const std::string& piece, size_t chars) {
-    std::string text;
-    size_t count = 0;
-    while (count < chars) {
-        for (unsigned char c : piece) {
-            const bool starts = (c & 0xC0) != 0x80;
-            if (starts && count == chars) break;
-            count += starts;
-            text += static_cast<char>(c);
-        }
-    }
-    return text;
-}
-
-size_t characters(std::string_view text) {
-    size_t count = 0;
-    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
-    return count;
-}
+using widgettest::characters;
+using widgettest::repeated;
 
 struct Shape {
     const char* name;
@@ -138,6 +121,8 @@ const Shape kShapes[] = {
     {"Chinese", "支付成功"},
     {"words", "pay ok "},
     {"other line breaks", "a\r\nb\rc\u2028d\u2029"},
+    {"Windows line ends", "ab\r\n"},
+    {"paragraph separators", "ab\u2029"},
 };
 
 struct Box {
@@ -170,14 +155,34 @@ const Box kBoxes[] = {
      {.lineBreakMode = LineBreakMode::TruncateMiddle, .numberOfLines = 1, .keepFirstLine = true},
      256},
     {"a two-line label", {200, 40}, 12, {.numberOfLines = 2}, 1024},
+    {"a four-line label",
+     {200, 80},
+     12,
+     {.lineBreakMode = LineBreakMode::TruncateTail, .numberOfLines = 4},
+     2048},
     {"no box", {0, 0}, 17, {}, kLaidOutChars},
     {"a box beyond reach", {1e9, 1e9}, 14, {}, kLaidOutChars},
     {"a font of no size", {300, 100}, 0, {}, kLaidOutChars},
 };
 
+// Line breaks the layout engine honours besides "\n"; all but U+2028 end a paragraph too.
+const std::pair<const char*, const char*> kParagraphEnds[] = {
+    {"CR", "\r"}, {"CR LF", "\r\n"}, {"U+2029", "\u2029"}};
+const std::pair<const char*, const char*> kLineEnds[] = {
+    {"CR", "\r"}, {"CR LF", "\r\n"}, {"U+2028", "\u2028"}, {"U+2029", "\u2029"}};
+
 bool showsBothEnds(const Box& box) {
     return box.size.width > 0 && (box.style.lineBreakMode == LineBreakMode::TruncateHead ||
                                   box.style.lineBreakMode == LineBreakMode::TruncateMiddle);
+}
+
+// The laid-out text without the ellipsis that marks where a tail-truncated text was cut.
+std::string_view withoutCutMark(const TextLayout& layout, const Box& box) {
+    std::string_view laid = layout.laidOutText();
+    if (box.style.lineBreakMode == LineBreakMode::TruncateTail &&
+        laid.ends_with(TextLayout::kEllipsis))
+        laid.remove_suffix(TextLayout::kEllipsis.size());
+    return laid;
 }
 
 // Text from outside (a reply, a script, a URL) may be of any length; the layout engine's cost
@@ -189,7 +194,7 @@ TEST_F(LabelTextTest, TenTimesTheBudgetIsLaidOutWithinWhatTheBoxCanShow) {
         for (const Box& box : kBoxes) {
             SCOPED_TRACE(std::string(shape.name) + " in " + box.name);
             TextLayout layout(text, Font::systemFont(box.fontSize), box.size, box.style);
-            const std::string_view laid = layout.laidOutText();
+            const std::string_view laid = withoutCutMark(layout, box);
             EXPECT_TRUE(foundation::Strings::isValidUtf8(laid)) << "no character is split";
             const size_t ends = showsBothEnds(box) ? 2 : 1;
             EXPECT_LE(characters(laid), ends * box.mostChars);
@@ -204,6 +209,43 @@ TEST_F(LabelTextTest, TenTimesTheBudgetIsLaidOutWithinWhatTheBoxCanShow) {
             EXPECT_GT(layout.lineCount(), 0);
         }
     }
+    // Every line break the layout engine honours is counted as one, "\r\n" among them: the
+    // same lines are laid out as of a text broken by "\n".
+    for (const Box& box : kBoxes) {
+        SCOPED_TRACE(box.name);
+        // Lines of four characters each, whatever ends them, so a cut by characters is the
+        // same too.
+        auto linesLaidOut = [&](const std::string& lineEnd) {
+            const std::string line = (lineEnd == "\r\n" ? "ab" : "abc") + lineEnd;
+            std::string text;
+            for (size_t i = 0; i < 10 * kLaidOutChars / 4; ++i) text += line;
+            TextLayout layout(text, Font::systemFont(box.fontSize), box.size, box.style);
+            const std::string_view laid = layout.laidOutText();
+            return std::count(laid.begin(), laid.end(), 'a');
+        };
+        const auto lines = linesLaidOut("\n");
+        for (const auto& [name, lineEnd] : kLineEnds) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(linesLaidOut(lineEnd), lines);
+        }
+    }
+
+    // A text up to a few times what the box shows is laid out once: where the head or the
+    // middle is elided, its start and its end never overlap.
+    for (const Shape& shape : kShapes) {
+        for (const Box& box : kBoxes) {
+            for (size_t quarters = 1; quarters <= 6; ++quarters) {
+                SCOPED_TRACE(std::string(shape.name) + " in " + box.name + ", " +
+                             std::to_string(quarters) + " quarters");
+                const std::string text = repeated(shape.piece, quarters * box.mostChars / 4);
+                TextLayout layout(text, Font::systemFont(box.fontSize), box.size, box.style);
+                const std::string_view laid = withoutCutMark(layout, box);
+                EXPECT_LE(laid.size(), text.size());
+                if (laid.size() == text.size()) EXPECT_EQ(laid, text);
+            }
+        }
+    }
+
     // Bytes that are not UTF-8 count as characters too, a character being at most four bytes.
     TextLayout broken(std::string(10 * kLaidOutChars, '\x80'), Font::systemFont(14), {0, 0});
     EXPECT_LE(broken.laidOutText().size(), 4 * (kLaidOutChars + 1));
@@ -214,6 +256,18 @@ TEST_F(LabelTextTest, TenTimesTheBudgetIsLaidOutWithinWhatTheBoxCanShow) {
     attributed.addForegroundColor(Color::red(), 21, attributed.length() - 21);
     TextLayout amount(attributed, {300, 100});
     EXPECT_LE(characters(amount.laidOutText()), kLaidOutChars);
+    // A run in a smaller font than the text's widens what the box shows: as many lines as of a
+    // text all in that font.
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(std::string(shape.name) + " in a small font");
+        const std::string text = repeated(shape.piece, 10 * kLaidOutChars);
+        AttributedString small(text);
+        small.addFont(Font::systemFont(4), 0, small.length());
+        const TextLayout plain(text, Font::systemFont(4), {300, 100});
+        const TextLayout run(small, {300, 100});
+        EXPECT_EQ(run.lineCount(), plain.lineCount());
+        EXPECT_EQ(run.size(), plain.size());
+    }
     // Where the head is elided the end shows, in its own colour.
     AttributedString paid(repeated("支付", 10 * kLaidOutChars) + "50元");
     paid.addForegroundColor(Color::red(), paid.length() - 5, 5);
@@ -226,7 +280,8 @@ TEST_F(LabelTextTest, TenTimesTheBudgetIsLaidOutWithinWhatTheBoxCanShow) {
     EXPECT_GT(countPixels(*image, {0, 0, 200, 42}, widgettest::isReddish), 20);
 
     const TextLayoutLoad load = textLayoutLoad();
-    EXPECT_EQ(load.layouts, std::size(kShapes) * std::size(kBoxes) + 3);
+    EXPECT_EQ(load.layouts, std::size(kShapes) * std::size(kBoxes) * 7 + std::size(kBoxes) * 5 +
+                                std::size(kShapes) * 2 + 3);
     EXPECT_LE(load.mostBytes, 2 * 4 * kLaidOutChars);
 }
 
@@ -242,8 +297,11 @@ TEST_F(LabelTextTest, AHugeTextDrawsAsItsShownPartDoes) {
         cairo_destroy(cr);
         return image->pngData().value_or("");
     };
-    const std::pair<size_t, const Box*> shown[] = {
-        {600, &kBoxes[1]}, {150, &kBoxes[2]}, {150, &kBoxes[3]}, {300, &kBoxes[5]}};
+    const std::pair<size_t, const Box*> shown[] = {{600, &kBoxes[1]},
+                                                   {150, &kBoxes[2]},
+                                                   {150, &kBoxes[3]},
+                                                   {300, &kBoxes[5]},
+                                                   {300, &kBoxes[6]}};
     for (const Shape& shape : kShapes) {
         const std::string text = repeated(shape.piece, 10 * kLaidOutChars);
         for (const auto& [chars, box] : shown) {
@@ -259,6 +317,16 @@ TEST_F(LabelTextTest, AHugeTextDrawsAsItsShownPartDoes) {
             const std::string whole = drawn(text, *box);
             ASSERT_FALSE(whole.empty());
             EXPECT_EQ(whole, drawn(part, *box));
+        }
+    }
+
+    // A label with a line count shows every line it should, whatever breaks its paragraphs.
+    for (const auto& [chars, box] : shown) {
+        const std::string byLineFeeds = drawn(repeated("ab\n", 10 * kLaidOutChars), *box);
+        for (const auto& [name, lineEnd] : kParagraphEnds) {
+            SCOPED_TRACE(std::string(name) + " in " + box->name);
+            EXPECT_EQ(drawn(repeated(std::string("ab") + lineEnd, 10 * kLaidOutChars), *box),
+                      byLineFeeds);
         }
     }
 }

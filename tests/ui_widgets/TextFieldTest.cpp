@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/sim/Simulator.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
@@ -176,6 +180,81 @@ TEST_F(TextFieldTest, AFieldLeavingItsWindowGivesUpTheFocusAndTheKeyboardHides) 
         EXPECT_EQ(events, c.staysFocused ? std::vector<std::string>{} : left) << c.name;
         if (auto r = Responder::currentFirstResponder()) r->resignFirstResponder();
     }
+}
+
+using widgettest::characters;
+using widgettest::repeated;
+
+// A field holds at most its budget of characters, as a keyboard stops taking keys once the
+// field is full: at the edge the budget is taken and one more character refused, whether it is
+// typed with the simulator's command, set, or typed at once with the rest.
+TEST_F(TextFieldTest, AFieldTakesItsBudgetOfCharactersAndRefusesOneMore) {
+    constexpr size_t kBudget = TextField::kMaxCharacters;
+    number->setIdentifier("cardNumField");
+    showView(number);
+    sim::Simulator simulator;
+    struct Piece {
+        const char* name;
+        std::string character;
+    };
+    const Piece pieces[] = {{"digits", "7"}, {"Chinese", "支"}, {"a four-byte character", "😀"}};
+    for (const Piece& piece : pieces) {
+        SCOPED_TRACE(piece.name);
+        const std::string full = repeated(piece.character, kBudget);
+        number->setText("");
+        ASSERT_TRUE(simulator.type("cardNumField", full));
+        EXPECT_EQ(number->text(), full);
+        foundation::Log::clearCapture();
+        EXPECT_FALSE(number->typeText(piece.character));
+        EXPECT_TRUE(simulator.type("cardNumField", piece.character)) << "the command still runs";
+        EXPECT_EQ(number->text(), full) << "one more is refused";
+        EXPECT_TRUE(foundation::Log::contains("TextField #cardNumField: holds at most 1024"));
+
+        number->setText("");
+        ASSERT_TRUE(simulator.type("cardNumField", full + piece.character));
+        EXPECT_EQ(number->text(), full) << "typed at once, the budget is kept";
+        number->setText(full + piece.character);
+        EXPECT_EQ(number->text(), full) << "set, the budget is kept";
+        number->setText(full);
+        EXPECT_EQ(number->text(), full);
+    }
+    // Bytes that are not UTF-8 count as characters too.
+    number->setText(std::string(10 * kBudget, '\x80'));
+    EXPECT_LE(number->text().size(), 4 * kBudget);
+}
+
+// Lines of ten times the budget come down stdin one after another: the field keeps its budget,
+// the memory it holds stays that of a full field, and the tree dump stays as small.
+TEST_F(TextFieldTest, TenTimesTheBudgetDownStdinKeepsAFullField) {
+    constexpr size_t kBudget = TextField::kMaxCharacters;
+    number->setIdentifier("cardNumField");
+    password->setIdentifier("cardPassField");
+    password->setSecureTextEntry(true);
+    auto form = View::create({0, 0, 300, 100});
+    form->addSubview(number);
+    form->addSubview(password);
+    showView(form);
+
+    const std::string digits(10 * kBudget, '5');
+    std::string lines;
+    for (int i = 0; i < 20; ++i) {
+        lines += "type cardNumField " + digits + "\n";
+        lines += "type cardPassField " + repeated("密", 10 * kBudget) + "\n";
+    }
+    lines += "dump\n";
+    std::istringstream in(lines);
+    std::ostringstream out;
+    sim::Simulator simulator;
+    EXPECT_EQ(simulator.runInteractive(in, out), 0);
+
+    EXPECT_EQ(number->text(), digits.substr(0, kBudget));
+    EXPECT_EQ(characters(password->text()), kBudget);
+    EXPECT_LE(number->text().capacity(), 2 * kBudget);
+    EXPECT_LE(password->text().capacity(), 2 * 3 * kBudget);
+    const std::string dump = simulator.dump();
+    EXPECT_NE(dump.find(digits.substr(0, kBudget)), std::string::npos);
+    EXPECT_LE(dump.size(), kBudget + 3 * kBudget + 1024) << "the number and the bullets";
+    EXPECT_LE(out.str().size(), 41 * 1024 + dump.size());
 }
 
 TEST_F(TextFieldTest, EndFrameOfOtherNotificationsIsNone) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -91,6 +93,67 @@ TEST_F(ToastTest, IsDrawnOverTheScreen) {
     Color inside = image->pixelAt(static_cast<int>(f.minX() + 3), static_cast<int>(f.midY()));
     EXPECT_LT(inside.r, 0.4);  // the dark box over the white view
     EXPECT_EQ(image->pixelAt(5, 5), Color::white());
+}
+
+// However long its text, a toast stays within the screen and its margins (20 points at the sides
+// and top, 40 at the bottom); a text that does not fit ends with an ellipsis where it was cut,
+// whether the screen or the text budget cut it. A short text shows whole, as it always did.
+TEST_F(ToastTest, ALongTextStaysWithinTheScreenAndEndsWithAnEllipsis) {
+    struct Case {
+        const char* name;
+        Size screen;
+        std::string text;
+        bool whole;
+        bool fillsTheRoom;
+    };
+    const Case cases[] = {
+        {"a short message", {568, 320}, "支付成功", true, false},
+        {"a 40,960-character card message",
+         {480, 320},
+         widgettest::repeated("充值卡支付成功，", 40960),
+         false,
+         true},
+        {"the same on a portrait pad",
+         {768, 1024},
+         widgettest::repeated("充值卡支付成功，", 40960),
+         false,
+         true},
+        // The pad's screen holds more than a text is laid out with: the text budget cuts it.
+        {"ten times the text budget of digits on a pad",
+         {2048, 1536},
+         std::string(10 * foundation::budget::kLaidOutChars, '7'),
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->setFrame({{0, 0}, c.screen});
+        window->layoutIfNeeded();
+        root->view()->setBackgroundColor(Color::white());
+        const Rect host = root->view()->bounds();
+        ASSERT_EQ(host.size, c.screen);
+
+        auto toast = Toast::show(c.text, 3.0);
+        const Rect f = toast->frame();
+        EXPECT_NEAR(f.midX(), host.midX(), 0.5);
+        EXPECT_GE(f.minX(), host.minX() + 20);
+        EXPECT_LE(f.maxX(), host.maxX() - 20);
+        EXPECT_GE(f.minY(), host.minY() + 20);
+        EXPECT_DOUBLE_EQ(f.maxY(), host.maxY() - 40);
+        EXPECT_EQ(toast->showsWholeText(), c.whole);
+        if (c.whole) {
+            // Unchanged: the measured text and its padding.
+            const Size text = measureText(c.text, Toast::font(), {host.width() - 64, 0});
+            EXPECT_EQ(f.size, (Size{text.width + 24, text.height + 16}));
+        }
+        if (c.fillsTheRoom) EXPECT_GT(f.height(), host.height() - 60 - 30);
+        // Nothing of it is drawn in the top margin.
+        auto image = Renderer::renderToImage(*window, 1);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelAt(static_cast<int>(host.midX()), 10), Color::white());
+        EXPECT_LT(image->pixelAt(static_cast<int>(host.midX()), static_cast<int>(f.minY()) + 2).r,
+                  0.4);
+    }
 }
 
 }  // namespace

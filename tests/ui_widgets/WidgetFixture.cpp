@@ -45,4 +45,24 @@ bool isReddish(const ui::Color& c) { return c.a > 0.5 && c.r > 0.6 && c.g < 0.35
 
 bool isDarkInk(const ui::Color& c) { return c.a > 0.5 && c.r < 0.35 && c.g < 0.35 && c.b < 0.35; }
 
+std::string repeated(const std::string& piece, size_t chars) {
+    std::string text;
+    size_t count = 0;
+    while (count < chars) {
+        for (unsigned char c : piece) {
+            const bool starts = (c & 0xC0) != 0x80;
+            if (starts && count == chars) break;
+            count += starts;
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
+size_t characters(std::string_view text) {
+    size_t count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
 }  // namespace widgettest

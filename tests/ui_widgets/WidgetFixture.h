@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/Geometry.h"
 #include "tests/support/TempDir.h"
@@ -37,5 +38,10 @@ int countPixels(const ui::Image& image, const ui::Rect& pixels,
                 const std::function<bool(const ui::Color&)>& match);
 bool isReddish(const ui::Color& c);
 bool isDarkInk(const ui::Color& c);
+
+// `piece` repeated to `chars` characters of UTF-8, the last piece cut at a character.
+std::string repeated(const std::string& piece, size_t chars);
+// The characters of a UTF-8 text.
+size_t characters(std::string_view text);
 
 }  // namespace widgettest
