@@ -59,8 +59,9 @@ inline constexpr size_t kOpenWebViewsOfAKind = 8;
 // ---- Stored files in the sandbox and the bundle -------------------------------------------
 // The most any whole-file read takes in unless its road sets less (the engine's scripts, data
 // and images, read by `require`, getStringFromFile and getDataFromFile): a phone game's scripts
-// and images are a few hundred KB. A read holds the file and the text made of it; a script
-// compiles beside them; a string handed to scripts lives in the script heap. Share: 16 MiB.
+// and images are a few hundred KB. A read holds the file and the text made of it; what a
+// `require`d script compiles to, and a string handed to scripts, live in the script heap and its
+// share. Share: 16 MiB.
 inline constexpr size_t kWholeFileBytes = size_t{4} << 20;
 // The screens' nibs are a few KB; every object in a nib becomes a live view many times its
 // text's size. Share: 8 MiB.
