@@ -113,7 +113,7 @@ private:
     std::shared_ptr<AppController> rootController_;
     std::shared_ptr<ui::ActivityIndicator> myActivity_;
     std::shared_ptr<ui::WebView> callWebView_;
-    // The mall and notice views opened and not yet closed, oldest first: each holds its page.
+    // The mall and notice views opened and not yet closed, oldest first.
     std::deque<std::weak_ptr<ui::WebView>> openMalls_;
     std::deque<std::weak_ptr<ui::WebView>> openNotices_;
 };

@@ -24,16 +24,17 @@
 #include "engine/scripting/JsBindingRegistry.h"
 #include "engine/scripting/KeptValue.h"
 #include "engine/scripting/ScriptJobQueue.h"
+#include "platform/foundation/Budgets.h"
 
 namespace cocos2d {
 
 class ScriptVm {
 public:
-    // The script heap's ceiling when the settings name none: a phone-sized game keeps a few tens
-    // of MiB of script objects, and a device of 1 GiB lets an application hold about half of it.
-    static constexpr int64_t kDefaultHeapLimitMiB = 256;
+    // The script heap's ceiling when the settings name none, and the most they may ask for: its
+    // budget, the heap's share of the process ceiling.
+    static constexpr int64_t kDefaultHeapLimitMiB = foundation::budget::kScriptHeapBytes >> 20;
     static constexpr int64_t kMinHeapLimitMiB = 16;
-    static constexpr int64_t kMaxHeapLimitMiB = 2048;
+    static constexpr int64_t kMaxHeapLimitMiB = kDefaultHeapLimitMiB;
     // How often the heap is measured between collections while scripts run: a fast runaway
     // grows a few MiB in it. While no script runs the watch sleeps and wakes nobody.
     static constexpr std::chrono::milliseconds kHeapWatchPeriod{10};

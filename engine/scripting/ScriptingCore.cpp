@@ -103,6 +103,8 @@ bool ScriptingCore::runScript(const std::string& path) {
         return false;
     }
     std::string source = files->getStringFromFile(path);
+    // A file the reader refused (over its budget, say) runs nothing; the reader said why.
+    if (source.empty() && files->getFileSize(path) > 0) return false;
     JS::RootedValue result(cx);
     return evalString(source, &result, path.c_str());
 }

@@ -2,13 +2,13 @@
 
 #include <cairo.h>
 
-#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <future>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NibProperties.h"
 #include "platform/ui/TextLayout.h"
@@ -35,9 +35,19 @@ std::string schemeOf(const std::string& url) {
     return scheme;
 }
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
+// Whether `word` (lower case) stands at `at`, letters in either case.
+bool startsIgnoringCase(std::string_view text, size_t at, std::string_view word) {
+    return at <= text.size() && text.size() - at >= word.size() &&
+           foundation::Strings::equalsIgnoringCase(text.substr(at, word.size()), word);
+}
+
+// The first `tag` ("<body", "</script") at or after `from`, letters in either case.
+size_t findTag(std::string_view text, std::string_view tag, size_t from) {
+    for (size_t at = text.find('<', from); at != std::string_view::npos;
+         at = text.find('<', at + 1)) {
+        if (startsIgnoringCase(text, at, tag)) return at;
+    }
+    return std::string_view::npos;
 }
 
 }  // namespace
@@ -197,67 +207,74 @@ void WebView::fail(const std::string& error) {
     if (auto d = delegate()) d->didFailLoadWithError(*this, error);
 }
 
-std::string WebView::textOfHtml(const std::string& html, size_t limit) {
-    std::string source = html;
-    std::string low = lower(html);
-    if (size_t body = low.find("<body"); body != std::string::npos) {
-        size_t open = low.find('>', body);
-        size_t close = low.find("</body", body);
-        if (open != std::string::npos) {
-            source = html.substr(open + 1,
-                                 (close == std::string::npos ? html.size() : close) - open - 1);
-            low = lower(source);
-        }
+std::string WebView::textOfHtml(std::string_view html, size_t limitChars) {
+    // Read in place: the page may be megabytes, and only its first screens of text are kept.
+    std::string_view source = html;
+    if (size_t body = findTag(html, "<body", 0); body != std::string_view::npos) {
+        size_t open = html.find('>', body);
+        size_t close = findTag(html, "</body", body);
+        if (open != std::string_view::npos)
+            source = html.substr(
+                open + 1, (close == std::string_view::npos ? html.size() : close) - open - 1);
     }
     std::string text;
+    size_t chars = 0;
+    size_t run = 0;  // continuation bytes of the last character
     bool space = false;
+    // False once the text holds limitChars characters and another one begins.
     auto emit = [&](char c) {
-        if (std::isspace(static_cast<unsigned char>(c))) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isspace(byte)) {
             space = !text.empty();
-            return;
+            return true;
         }
-        if (space) text += ' ';
-        space = false;
+        // A character has at most three continuation bytes; a longer run counts as characters.
+        const bool continues = (byte & 0xC0) == 0x80 && run < 3;
+        run = continues ? run + 1 : 0;
+        if (!continues) {
+            if (space && chars < limitChars) {
+                text += ' ';
+                ++chars;
+            }
+            space = false;
+            if (chars == limitChars) return false;
+            ++chars;
+        }
         text += c;
+        return true;
     };
     for (size_t i = 0; i < source.size();) {
         if (source[i] == '<') {
-            for (const char* skip : {"script", "style"}) {
-                std::string tag = std::string("<") + skip;
-                if (low.compare(i, tag.size(), tag) == 0) {
-                    size_t end = low.find(std::string("</") + skip, i);
-                    i = end == std::string::npos ? source.size() : end;
+            for (std::string_view skip : {"script", "style"}) {
+                if (startsIgnoringCase(source, i + 1, skip)) {
+                    const std::string end = "</" + std::string(skip);
+                    size_t at = findTag(source, end, i);
+                    i = at == std::string_view::npos ? source.size() : at;
                     break;
                 }
             }
             size_t close = source.find('>', i);
-            i = close == std::string::npos ? source.size() : close + 1;
+            i = close == std::string_view::npos ? source.size() : close + 1;
             emit(' ');
             continue;
         }
         if (source[i] == '&') {
-            static const std::pair<const char*, char> entities[] = {
+            static const std::pair<std::string_view, char> entities[] = {
                 {"&amp;", '&'},  {"&lt;", '<'},   {"&gt;", '>'},
                 {"&quot;", '"'}, {"&nbsp;", ' '}, {"&#39;", '\''}};
             bool matched = false;
             for (const auto& [name, c] : entities) {
-                size_t n = std::char_traits<char>::length(name);
-                if (low.compare(i, n, name) == 0) {
-                    emit(c);
-                    i += n;
+                if (startsIgnoringCase(source, i, name)) {
+                    if (!emit(c)) return text;
+                    i += name.size();
                     matched = true;
                     break;
                 }
             }
             if (matched) continue;
         }
-        emit(source[i]);
+        if (!emit(source[i])) return text;
         ++i;
-    }
-    if (text.size() > limit) {
-        size_t cut = limit;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-        text.resize(cut);
     }
     return text;
 }
@@ -271,8 +288,8 @@ void WebView::drawContent(cairo_t* cr, const Rect& bounds) const {
 }
 
 void WebView::registerNibClass(NibRegistry& registry) {
-    registry.add<WebView, View>()
-        .outlet("delegate", [](WebView& w, const NibRegistry::Object& target) {
+    registry.add<WebView, View>().outlet(
+        "delegate", [](WebView& w, const NibRegistry::Object& target) {
             auto delegate = std::dynamic_pointer_cast<WebViewDelegate>(target);
             if (!delegate) return false;
             w.setDelegate(delegate);

@@ -9,7 +9,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "platform/foundation/Budgets.h"
 #include "platform/foundation/Http.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebViewDelegate.h"
@@ -40,14 +42,17 @@ public:
     // The main document's request: the one being loaded or shown, after redirects.
     const std::optional<foundation::HttpRequest>& request() const { return request_; }
     bool isLoading() const { return loading_; }
+    // The text the view shows: as much of the page's as any box could show, never the page.
     const std::string& pageText() const { return pageText_; }
 
     void drawContent(cairo_t* cr, const Rect& bounds) const override;
     std::string displayText() const override { return pageText_; }
 
     // The page's visible text: the body without tags, scripts and styles, white space folded,
-    // cut to `limit` bytes at a character boundary.
-    static std::string textOfHtml(const std::string& html, size_t limit = 200);
+    // its first `limitChars` characters. Read in place, so taking it costs no copy of the page;
+    // by default as much as any box could show.
+    static std::string textOfHtml(std::string_view html,
+                                  size_t limitChars = foundation::budget::kLaidOutChars);
 
 private:
     enum class Decision { Load, Refused, HandedOff, Unsupported };

@@ -321,8 +321,8 @@ TEST_F(HeapLimitTest, TheLimitComesFromTheSettingsAndAnOutOfRangeValueIsLogged) 
     };
     const Row rows[] = {
         {Value(), ScriptVm::kDefaultHeapLimitMiB, false},
-        {Value(64), 64, false},
-        {Value("128"), 128, false},
+        {Value(24), 24, false},
+        {Value("20"), 20, false},
         {Value(ScriptVm::kMinHeapLimitMiB), ScriptVm::kMinHeapLimitMiB, false},
         {Value(ScriptVm::kMaxHeapLimitMiB), ScriptVm::kMaxHeapLimitMiB, false},
         {Value(ScriptVm::kMinHeapLimitMiB - 1), ScriptVm::kDefaultHeapLimitMiB, true},

@@ -41,6 +41,7 @@ constexpr size_t kSlack = 64 * 1024;  // the call's own small allocations
 
 TEST_F(TextureCacheTest, SidesAndBytesAreJudgedBeforeAnyPixelIsDecoded) {
     const uint32_t side = Image::kMaxSide;
+    const std::string sideText = std::to_string(side);
     const size_t fileBudget = Image::kMaxFileBytes;
     const std::string small = makePng(3, 2);
     // The decoder stops at the end chunk: bytes after it only make the file larger.
@@ -52,12 +53,12 @@ TEST_F(TextureCacheTest, SidesAndBytesAreJudgedBeforeAnyPixelIsDecoded) {
     const struct Case {
         const char* what;
         std::string png;
-        const char* loads;
+        std::string loads;
         size_t pixels;  // pixel bytes built: the texture's, or none
         bool read;      // whether the file was read at all
     } cases[] = {
-        {"at the side edge, wide", makePng(side, 1), "4096x1", size_t{side} * 4, true},
-        {"at the side edge, tall", makePng(1, side), "1x4096", size_t{side} * 4, true},
+        {"at the side edge, wide", makePng(side, 1), sideText + "x1", size_t{side} * 4, true},
+        {"at the side edge, tall", makePng(1, side), "1x" + sideText, size_t{side} * 4, true},
         {"one pixel wider", makePng(side + 1, 1), "null", 0, true},
         {"one pixel taller", makePng(1, side + 1), "null", 0, true},
         {"8192 a side in a small file", makePng(8192, 8192), "null", 0, true},
@@ -65,8 +66,8 @@ TEST_F(TextureCacheTest, SidesAndBytesAreJudgedBeforeAnyPixelIsDecoded) {
         {"exactly the file budget", padded(fileBudget), "3x2", 24, true},
         {"one byte over the file budget", padded(fileBudget + 1), "null", 0, false},
         {"ten times the file budget", padded(10 * fileBudget), "null", 0, false},
-        {"at the side edge, square", makePng(side, side), "4096x4096", size_t{side} * side * 4,
-         true},
+        {"at the side edge, square", makePng(side, side), sideText + "x" + sideText,
+         size_t{side} * side * 4, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -80,14 +81,14 @@ TEST_F(TextureCacheTest, SidesAndBytesAreJudgedBeforeAnyPixelIsDecoded) {
         EXPECT_LE(built, c.pixels + (c.read ? c.png.size() : 0) + kSlack);
         // The engine's own callers take the same road and are given the same answer.
         auto texture = cache()->addImage(dir.file(name));
-        EXPECT_EQ(texture != nullptr, std::string(c.loads) != "null");
+        EXPECT_EQ(texture != nullptr, c.loads != "null");
         if (texture)
             EXPECT_EQ(cache()->getTextureForKey(name), texture);
         else
             EXPECT_EQ(cache()->size(), before);
         EXPECT_LE(cache()->bytes(), TextureCache::kMaxBytes);
     }
-    EXPECT_TRUE(logged("larger than 4096 a side; not decoded"));
+    EXPECT_TRUE(logged("larger than " + sideText + " a side; not decoded"));
     EXPECT_TRUE(logged("larger than the 4194304 bytes an image may hold; not read"));
     // The square at the edge fills the cache exactly: it alone is kept.
     EXPECT_EQ(cache()->bytes(), TextureCache::kMaxBytes);

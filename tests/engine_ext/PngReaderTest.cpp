@@ -129,8 +129,9 @@ TEST_F(DescrambleReader, NameRulesDecideWhichFilesAreDescrambled) {
 
 TEST_F(DescrambleReader, SizesRoundTripThroughTheEngine) {
     auto* files = cocos2d::FileUtils::getInstance();
-    for (size_t size : {size_t(1), size_t(3), size_t(4095), size_t(4096), size_t(65537),
-                        size_t(262144), size_t(300000), size_t(4 << 20) + 3}) {
+    for (size_t size :
+         {size_t(1), size_t(3), size_t(4095), size_t(4096), size_t(65537), size_t(262144),
+          size_t(300000), cocos2d::FileUtils::kMaxWholeFileBytes - 1}) {
         SCOPED_TRACE(size);
         const std::string plain = randomBytes(size, static_cast<unsigned>(size));
         put("big.png", scrambled(plain));

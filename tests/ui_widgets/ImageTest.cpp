@@ -168,16 +168,17 @@ TEST_F(ImageTest, ImagesOverTheirBudgetAreRefusedBeforeTheirPixels) {
     for (int at : {16, 20})
         for (int i = 0; i < 4; ++i)
             huge[at + i] = static_cast<char>(((10 * side) >> (8 * (3 - i))) & 0xFF);
+    const std::string tooWide = "larger than " + std::to_string(side) + " a side";
     struct Case {
         const char* name;
         std::string bytes;
         bool loads;
-        const char* line;  // the log line that says why not
+        std::string line;  // the log line that says why not
     } cases[] = {
         {"a side at the budget", png("wide", side, 1), true, ""},
-        {"one pixel wider", png("wider", side + 1, 1), false, "larger than 4096 a side"},
-        {"one pixel higher", png("higher", 1, side + 1), false, "larger than 4096 a side"},
-        {"ten times the side", huge, false, "larger than 4096 a side"},
+        {"one pixel wider", png("wider", side + 1, 1), false, tooWide},
+        {"one pixel higher", png("higher", 1, side + 1), false, tooWide},
+        {"ten times the side", huge, false, tooWide},
         {"ten times the bytes", small + std::string(10 * foundation::budget::kImageFileBytes, '\0'),
          false, "too large"},
     };
