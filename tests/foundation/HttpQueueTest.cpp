@@ -112,6 +112,9 @@ protected:
         reply.body = std::move(body);
         return reply;
     }
+    // The waiting budget in requests whose bodies stay well within what may be sent.
+    static constexpr size_t kParts =
+        2 * Http::kWaitingBytes / foundation::budget::kRequestBodyBytes;
     // A request to the held path whose waiting cost is `cost` (or its least, for 0).
     HttpRequest post(size_t cost) const {
         HttpRequest request;
@@ -154,9 +157,10 @@ protected:
 // The waiting requests are held within a byte budget: a request that fills it exactly waits, one
 // byte more fails at once with its log line, and each waiting one is sent in its turn.
 TEST_F(HeldWorkers, WaitingRequestsFillTheirByteBudgetToTheByte) {
-    const size_t quarter = Http::kWaitingBytes / 4;
-    for (int i = 0; i < 3; ++i) send(post(quarter), keep());
-    const size_t room = Http::kWaitingBytes - 3 * quarter;
+    const size_t parts = kParts;
+    const size_t part = Http::kWaitingBytes / parts;
+    for (size_t i = 0; i + 1 < parts; ++i) send(post(part), keep());
+    const size_t room = Http::kWaitingBytes - (parts - 1) * part;
     size_t refusedAt = got.size();
     send(post(room + 1), keep());
     loop->runPending();
@@ -173,7 +177,7 @@ TEST_F(HeldWorkers, WaitingRequestsFillTheirByteBudgetToTheByte) {
 
     gate.open();
     ASSERT_TRUE(allAnswered());
-    const size_t sent = Http::kWorkers + 4;
+    const size_t sent = Http::kWorkers + parts;
     EXPECT_EQ(server.requestCount(), sent) << "every request that fitted was sent";
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i]->transportOk, i != refusedAt && i != full) << i;
@@ -185,13 +189,13 @@ TEST_F(HeldWorkers, WaitingRequestsFillTheirByteBudgetToTheByte) {
 // memory they hold follows the budget. Pages have their own workers and budget, so they load while
 // the requests' lane is full.
 TEST_F(HeldWorkers, TenTimesTheBudgetIsRefusedAndPagesStillLoad) {
-    const size_t cost = Http::kWaitingBytes / 8;
-    const size_t sent = 10 * 8;
+    const size_t cost = Http::kWaitingBytes / kParts;
+    const size_t sent = 10 * kParts;
     for (size_t i = 0; i < sent; ++i) send(post(cost), keep());
     loop->runPending();
-    EXPECT_EQ(refusedLines(), sent - 8);
+    EXPECT_EQ(refusedLines(), sent - kParts);
     EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const auto& r) { return r.has_value(); }),
-              static_cast<long>(sent - 8))
+              static_cast<long>(sent - kParts))
         << "the refused ones end at once";
 
     std::optional<HttpResponse> page;
@@ -206,7 +210,7 @@ TEST_F(HeldWorkers, TenTimesTheBudgetIsRefusedAndPagesStillLoad) {
 
     gate.open();
     ASSERT_TRUE(allAnswered());
-    EXPECT_EQ(server.requestCount(), Http::kWorkers + 1 + 8);
+    EXPECT_EQ(server.requestCount(), Http::kWorkers + 1 + kParts);
 }
 
 // What a waiting request is counted as covers every byte its sending allocates.
