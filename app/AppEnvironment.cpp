@@ -68,6 +68,9 @@ bool AppEnvironment::prepare(const LaunchOptions& options, std::string& error) {
     }
     if (!options.systemVersion.empty())
         ui::Device::current().setSystemVersion(options.systemVersion);
-    if (options.screen) ui::Screen::main().setBounds(ui::Rect({0, 0}, *options.screen));
+    if (options.screen) {
+        ui::Screen::main().setBounds(ui::Rect({0, 0}, *options.screen));
+        ui::Screen::main().setScale(options.screenScale);
+    }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "app/LaunchOptions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -16,8 +17,10 @@ bool parseNumber(const std::string& text, double& out) {
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
-// A side in points whose pixels, at the scale every launch starts with, fit the screen budget.
-const double kMaxScreenSide = foundation::budget::kScreenSide / ui::Screen().scale();
+// A side in points: drawn at one pixel a point, it fits the screen budget.
+constexpr double kMaxScreenSide = foundation::budget::kScreenSide;
+// The platform's scale, where a screen's pixels at it fit the budget.
+const double kRetinaScale = ui::Screen().scale();
 // Longer runs overflow the run loop's clock.
 constexpr double kMaxRunSeconds = 24 * 60 * 60;
 
@@ -117,11 +120,12 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
             options.screen = parseScreen(text);
             if (!options.screen) {
                 error = "--screen must be WIDTHxHEIGHT in points, each side above 0 and up to " +
-                        std::to_string(static_cast<int>(kMaxScreenSide)) + " (" +
-                        std::to_string(foundation::budget::kScreenSide) +
-                        " pixels), such as 568x320, not \"" + text + "\"";
+                        std::to_string(static_cast<int>(kMaxScreenSide)) +
+                        ", such as 568x320, not \"" + text + "\"";
                 return std::nullopt;
             }
+            const double side = std::max(options.screen->width, options.screen->height);
+            options.screenScale = side * kRetinaScale <= kMaxScreenSide ? kRetinaScale : 1;
         } else if (arg == "--run-seconds") {
             if (!value(text)) return std::nullopt;
             double seconds = 0;

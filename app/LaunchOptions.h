@@ -16,6 +16,9 @@ public:
     std::optional<ui::UserInterfaceIdiom> device;
     std::string systemVersion;  // empty: the device's default
     std::optional<ui::Size> screen;
+    // Pixels a point for `screen`: the platform's 2 where that fits the screen budget, else 1,
+    // so the largest screen given in points (a pad's 2048x1536) is drawn at its pixel size.
+    double screenScale = 2;
     std::string scenario;
     bool commandsFromStdin = false;
     std::optional<double> runSeconds;

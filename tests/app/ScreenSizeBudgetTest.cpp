@@ -24,7 +24,7 @@
 namespace {
 
 constexpr size_t kSide = foundation::budget::kScreenSide;  // pixels
-constexpr int kScale = 2;                                  // every launch's screen scale
+constexpr int kScale = 2;  // the platform's scale, the largest screen drawn at it below
 // One ARGB surface of the largest screen allowed.
 constexpr size_t kSurfaceBytes = kSide * kSide * 4;
 
@@ -32,6 +32,7 @@ struct ScreenCase {
     const char* name;
     const char* screen;  // --screen, in points
     bool accepted;
+    double scale = 0;  // pixels a point it is drawn at, when accepted
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
@@ -57,14 +58,13 @@ TEST_P(ScreenSizeBudget, ScreenOptionKeepsTheBudgetAndTheScreenshotHasItsSize) {
     if (!c.accepted) {
         EXPECT_FALSE(parsed);
         EXPECT_NE(error.find("--screen must be"), std::string::npos) << error;
-        EXPECT_NE(error.find("up to " + std::to_string(kSide / kScale) + " (" +
-                             std::to_string(kSide) + " pixels)"),
-                  std::string::npos)
-            << error;
+        EXPECT_NE(error.find("up to " + std::to_string(kSide) + ","), std::string::npos) << error;
         return;
     }
     ASSERT_TRUE(parsed) << error;
+    EXPECT_EQ(parsed->screenScale, c.scale);
     options.screen = parsed->screen;
+    options.screenScale = parsed->screenScale;
     launch();
     auto shot = simulatorScreenshot("shot.png");
     ASSERT_TRUE(shot);
@@ -73,22 +73,27 @@ TEST_P(ScreenSizeBudget, ScreenOptionKeepsTheBudgetAndTheScreenshotHasItsSize) {
         return std::pair<double, double>(std::min(a, b), std::max(a, b));
     };
     EXPECT_EQ(sides(shot->pixelWidth(), shot->pixelHeight()),
-              sides(parsed->screen->width * kScale, parsed->screen->height * kScale));
+              sides(parsed->screen->width * c.scale, parsed->screen->height * c.scale));
     EXPECT_LE(static_cast<size_t>(std::max(shot->pixelWidth(), shot->pixelHeight())), kSide);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenSizeBudget,
-                         ::testing::Values(ScreenCase{"Phone", "480x320", true},
-                                           ScreenCase{"WidePhone", "568x320", true},
-                                           ScreenCase{"WidePhoneHeldUpright", "320x568", true},
-                                           ScreenCase{"Pad", "1024x768", true},
-                                           ScreenCase{"PadHeldUpright", "768x1024", true},
-                                           ScreenCase{"TheBudget", "1024x1024", true},
-                                           ScreenCase{"OnePointWider", "1025x1024", false},
-                                           ScreenCase{"OnePointHigher", "1024x1025", false},
-                                           ScreenCase{"HalfAPointMore", "1024.5x768", false},
-                                           ScreenCase{"TenTimesTheBudget", "10240x10240", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenSizeBudget,
+    ::testing::Values(ScreenCase{"Phone", "480x320", true, 2},
+                      ScreenCase{"WidePhone", "568x320", true, 2},
+                      ScreenCase{"WidePhoneHeldUpright", "320x568", true, 2},
+                      ScreenCase{"Pad", "1024x768", true, 2},
+                      ScreenCase{"PadHeldUpright", "768x1024", true, 2},
+                      ScreenCase{"LargestAtTwoPixelsAPoint", "1024x1024", true, 2},
+                      ScreenCase{"OnePointMoreAtOnePixel", "1025x1024", true, 1},
+                      ScreenCase{"PadInPixels", "2048x1536", true, 1},
+                      ScreenCase{"PadInPixelsHeldUpright", "1536x2048", true, 1},
+                      ScreenCase{"TheBudget", "2048x2048", true, 1},
+                      ScreenCase{"OnePointWider", "2049x2048", false},
+                      ScreenCase{"OnePointHigher", "2048x2049", false},
+                      ScreenCase{"HalfAPointMore", "2048.5x1536", false},
+                      ScreenCase{"TenTimesTheBudget", "20480x20480", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A screenshot of the largest screen allowed costs about one surface of its own size, on each
 // road, each in a fresh launch: the simulator's screenshot (at the screen's scale) and the scripts'

@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptionCase{"ScreenZero", {"--screen", "0x320"}, "--screen must be"},
         BadOptionCase{"ScreenJunk", {"--screen=568x320px"}, "--screen must be"},
         BadOptionCase{"ScreenHuge", {"--screen", "100000x100000"}, "--screen must be"},
-        BadOptionCase{"ScreenJustTooWide", {"--screen", "1025x320"}, "--screen must be"},
-        BadOptionCase{"ScreenJustTooHigh", {"--screen", "320x1024.5"}, "--screen must be"},
+        BadOptionCase{"ScreenJustTooWide", {"--screen", "2049x320"}, "--screen must be"},
+        BadOptionCase{"ScreenJustTooHigh", {"--screen", "320x2048.5"}, "--screen must be"},
         BadOptionCase{"ScreenOutOfRange", {"--screen", "1e300x1e300"}, "--screen must be"},
         BadOptionCase{"ScreenInfinite", {"--screen", "infx320"}, "--screen must be"},
         BadOptionCase{"Seconds", {"--run-seconds", "soon"}, "--run-seconds must be"},
@@ -83,9 +83,10 @@ TEST(VellimorExeOptions, ParsesEveryOptionInBothForms) {
     EXPECT_EQ(options->screenshots, "shots");
     EXPECT_FALSE(options->help);
 
-    auto largest = LaunchOptions::parse({"--screen", "1024x1024", "--run-seconds", "86400"}, error);
+    auto largest = LaunchOptions::parse({"--screen", "2048x2048", "--run-seconds", "86400"}, error);
     ASSERT_TRUE(largest) << error;
-    EXPECT_EQ(largest->screen->width, 1024);
+    EXPECT_EQ(largest->screen->width, 2048);
+    EXPECT_EQ(largest->screenScale, 1);
     EXPECT_EQ(largest->runSeconds, 86400);
 
     auto defaults = LaunchOptions::parse({}, error);
@@ -256,6 +257,13 @@ INSTANTIATE_TEST_SUITE_P(
         ExeCase{"UnknownName", "", 1, "s.scenario:1: eval: the script failed",
                 "eval no_such_function()\n"},
         ExeCase{"ScriptValue", "", 0, "", "eval 6 * 7\nwait 0.1\n"},
+        // A pad's screen given in pixels: the payment centre, a card screen and Back.
+        ExeCase{"PadInPixelsWalksACardScreen",
+                "--device pad --system-version 6.1 --screen 2048x1536", 0, "",
+                "eval jsb.reflection.callStaticMethod(\"purchasesdk\", "
+                "\"pay:price:userid:payTypeString:otherOrderParams:\", \"60元宝\", \"6\", "
+                "\"u1001\", \"5,6\", \"\")\nwait 0.3\ntap btnMobile\nwait 0.35\n"
+                "expect-text 卡号为15位\ntap btnBack\nwait 0.35\nexpect-text 应付金额：6元\n"},
         ExeCase{"ScenarioAtTheLimit", "", 0, "", commentScenario(sim::Simulator::kMaxScriptBytes)},
         ExeCase{"SmallestBundle", "", 0, "", "", {"Info.json", "Settings.json", "main.js"}}),
     [](const auto& info) { return std::string(info.param.name); });
