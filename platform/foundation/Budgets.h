@@ -61,7 +61,8 @@ inline constexpr size_t kOpenWebViewsOfAKind = 8;
 
 // ---- The screen --------------------------------------------------------------------------
 // A side of the screen in pixels (points at the screen's scale), the engine's frame included:
-// the largest real screen is a pad's 2048x1536. A screenshot holds about one surface of the
+// the largest real screen is a pad's 2048x1536. A screen given in points is drawn at one pixel a
+// point where the platform's two would pass this. A screenshot holds about one surface of the
 // screen, 16 MiB at 2048x2048, and the engine's frame as much: 32 MB of the 150 MB process
 // ceiling.
 inline constexpr size_t kScreenSide = 2048;
