@@ -272,19 +272,6 @@ bool folderIsInside(int dirfd, const std::string& root) {
     return at.size() > top.size() && at.substr(0, top.size()) == top && at[top.size()] == '/';
 }
 
-bool writeAllTo(int fd, std::string_view bytes) {
-    size_t off = 0;
-    while (off < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        off += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Gives the complete unnamed file a temporary name in the folder.
 bool linkUnnamed(int fd, int dirfd, const std::string& temporary) {
     if (::linkat(fd, "", dirfd, temporary.c_str(), AT_EMPTY_PATH) == 0) return true;
@@ -392,7 +379,18 @@ bool Sandbox::writeFileAtomicallyInside(const std::string& root, const std::stri
         path, [&](int fd) { return writeAll(fd, bytes); }, mode, &root);
 }
 
-bool Sandbox::writeAll(int fd, std::string_view bytes) { return writeAllTo(fd, bytes); }
+bool Sandbox::writeAll(int fd, std::string_view bytes) {
+    size_t off = 0;
+    while (off < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        off += static_cast<size_t>(n);
+    }
+    return true;
+}
 
 bool Sandbox::writeFileAtomically(const std::string& path, const Writer& write, int mode) {
     return writeAtomically(path, write, mode, nullptr);
@@ -557,7 +555,7 @@ std::string Sandbox::keepAside(const std::string& path, std::string_view bytes) 
     // Whole or not at all: the copy gets its name only once it is complete and on disk.
     HeldName temporary(folder.dev, folder.ino);
     if (const int why = writeTemporary(
-            dirfd, name, [&](int fd) { return writeAllTo(fd, bytes); }, 0600, temporary)) {
+            dirfd, name, [&](int fd) { return writeAll(fd, bytes); }, 0600, temporary)) {
         errno = why;
         return std::string();
     }

@@ -11,16 +11,11 @@
 #include "platform/foundation/Log.h"
 #include "tests/app/AppShellFixture.h"
 #include "tests/foundation/AllocationMeter.h"
-#include "tests/services/PeakMemory.h"
+#include "tests/support/PeakMemory.h"
 
 namespace {
 
-// A figure for the test's report (peak or built bytes), named in words.
-void recordFigure(std::string name, const std::string& value) {
-    for (char& c : name)
-        if (c == ' ' || c == '-') c = '_';
-    ::testing::Test::RecordProperty(name, value);
-}
+using testsupport::recordFigure;
 
 using foundation::budget::kProcessCeilingBytes;
 using foundation::budget::kScriptHeapBytes;
@@ -47,8 +42,8 @@ protected:
     }
 
     bool skipUnderSanitizer() {
-        if (peakmemory::kSanitized) return true;
-        return !peakmemory::reset();
+        if (testsupport::kMemorySanitized) return true;
+        return !testsupport::resetPeakMemory();
     }
 };
 
@@ -73,7 +68,7 @@ TEST_F(ProcessCeiling, AScriptRunawayStopsAtTheHeapLimitUnderTheCeiling) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         foundation::Log::clearCapture();
-        ASSERT_TRUE(peakmemory::reset());
+        ASSERT_TRUE(testsupport::resetPeakMemory());
         // Ten times what the limit holds if nothing stopped it.
         const std::string script = "(function () { var kept = [];\nfor (var i = 0; i < " +
                                    std::to_string(10 * kScriptHeapBytes) + "; i++) " + row.make +
@@ -82,7 +77,7 @@ TEST_F(ProcessCeiling, AScriptRunawayStopsAtTheHeapLimitUnderTheCeiling) {
         EXPECT_TRUE(foundation::Log::contains("out of memory (script heap limit " +
                                               std::to_string(vm->heapLimitBytes() >> 20) +
                                               " MiB)"));
-        const size_t peak = peakmemory::peakBytes();
+        const size_t peak = testsupport::peakMemoryBytes();
         recordFigure(std::string("peak ") + row.name, std::to_string(peak));
         EXPECT_LT(peak, kProcessCeilingBytes) << "the process reached " << mib(peak);
         EXPECT_EQ(eval("[1, 2, 3].map(function (x) { return x * 2; }).join()"), "2,4,6");
@@ -138,7 +133,7 @@ TEST_F(ProcessCeiling, WholeFileReadsTakeTheBudgetAndRefuseOneByteMore) {
             SCOPED_TRACE(road.name);
             foundation::Log::clearCapture();
             if (measurePeak) {
-                ASSERT_TRUE(peakmemory::reset());
+                ASSERT_TRUE(testsupport::resetPeakMemory());
             }
             size_t built = 0;
             bool read = false;
@@ -158,7 +153,7 @@ TEST_F(ProcessCeiling, WholeFileReadsTakeTheBudgetAndRefuseOneByteMore) {
             recordFigure(std::string("built ") + road.name + " " + size.name,
                          std::to_string(built));
             if (measurePeak) {
-                const size_t peak = peakmemory::peakBytes();
+                const size_t peak = testsupport::peakMemoryBytes();
                 recordFigure(std::string("peak ") + road.name + " " + size.name,
                              std::to_string(peak));
                 EXPECT_LT(peak, kProcessCeilingBytes) << "the process reached " << mib(peak);
@@ -186,7 +181,7 @@ TEST_F(ProcessCeiling, TenStringReadsOfAFileAtTheBudgetStayUnderTheCeiling) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(peakmemory::reset());
+        ASSERT_TRUE(testsupport::resetPeakMemory());
         const std::string result =
             eval(std::string("var n = 0; var kept = []; for (var i = 0; i < 10; i++) { var s = "
                              "cc.fileUtils.getStringFromFile('big/read.js'); ") +
@@ -197,7 +192,7 @@ TEST_F(ProcessCeiling, TenStringReadsOfAFileAtTheBudgetStayUnderTheCeiling) {
             EXPECT_TRUE(result == std::to_string(10 * kWholeFileBytes) || result == "<error>")
                 << result;
         }
-        const size_t peak = peakmemory::peakBytes();
+        const size_t peak = testsupport::peakMemoryBytes();
         recordFigure(std::string("peak ") + row.name, std::to_string(peak));
         EXPECT_LT(peak, kProcessCeilingBytes) << "the process reached " << mib(peak);
         eval("kept = null; s = null;");

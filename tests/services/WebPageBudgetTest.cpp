@@ -14,15 +14,11 @@
 #include "tests/app/AppShellFixture.h"
 #include "tests/foundation/AllocationMeter.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/PeakMemory.h"
 
 namespace {
 
-// A figure for the test's report (peak or built bytes), named in words.
-void recordFigure(std::string name, const std::string& value) {
-    for (char& c : name)
-        if (c == ' ' || c == '-') c = '_';
-    ::testing::Test::RecordProperty(name, value);
-}
+using testsupport::recordFigure;
 
 using foundation::budget::kLaidOutChars;
 using foundation::budget::kOpenWebViewsOfAKind;
